@@ -1,0 +1,9 @@
+// Decimal text with "," between groups of three digits.
+#pragma once
+
+#include <cstdint>
+
+// "1,234,567" for 1234567, "999" for 999, "0" for 0 and for any negative
+// value. The text lives in a static buffer owned by this function and is
+// valid until the next call; not for use from two threads at once.
+const char* FormatDigitGroups(std::int64_t value);

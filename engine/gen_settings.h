@@ -1,0 +1,37 @@
+// The generation settings, the one block that the dialog writes and the
+// workers read. Numbers are written only while no run is active; the two
+// modes may change during a run and are read by the worker once per
+// record, so they are atomic (a read sees the old or the new value).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+enum class CharMode : std::int32_t {
+    Digits = 1,
+    Letters = 2,
+    Alphanumeric = 3,
+};
+
+struct GenSettingsRecord {
+    std::int64_t textRecordCount = 1000000;
+    std::int64_t textRecordLength = 256;
+    std::int64_t textDataSize = 0;
+    std::atomic<CharMode> textMode{CharMode::Alphanumeric};
+    std::int64_t csvRecordCount = 1000000;
+    std::int64_t csvFieldCount = 32;
+    std::int64_t csvFieldLength = 8;
+    std::int64_t csvRecordLength = 0;
+    std::int64_t csvDataSize = 0;
+    std::atomic<CharMode> csvMode{CharMode::Alphanumeric};
+};
+
+// The process-wide settings.
+extern GenSettingsRecord GenSettings;
+
+// The largest TEXT record length a run accepts: a record body is handed to
+// the staging writer whole, and the bytes already staged (at most
+// 99,999,999) plus the body must stay within a signed 32-bit count.
+constexpr std::int64_t kMaxTextRecordLength = 2047483648;
+// The largest CSV field length: a field is built in a 256-byte buffer.
+constexpr std::int64_t kMaxCsvFieldLength = 255;

@@ -1,0 +1,53 @@
+// The low-level C runtime calls the program is written against: descriptor
+// I/O in binary mode, the calendar clock and the 64-bit number conversions.
+// On Windows they are the runtime's own; elsewhere they are provided here
+// on top of POSIX with the same flag values and the same contracts (a
+// negative result on failure, errno set).
+#pragma once
+
+#include <cstdint>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#else
+constexpr int _O_WRONLY = 0x0001;
+constexpr int _O_CREAT = 0x0100;
+constexpr int _O_TRUNC = 0x0200;
+constexpr int _O_BINARY = 0x8000;
+constexpr int _S_IREAD = 0x0100;
+constexpr int _S_IWRITE = 0x0080;
+
+// Opens a file; flags and permission use the values above. Returns a
+// descriptor, or -1 with errno set.
+int _open(const char* path, int flags, int permission);
+// Writes up to count bytes; returns the number written, or -1 with errno.
+// As with the system call underneath, fewer bytes than asked is possible.
+int _write(int fd, const void* data, unsigned int count);
+int _close(int fd);
+// Seconds since 1970-01-01 UTC; stores it in *out too when out is given.
+std::int64_t _time64(std::int64_t* out);
+// Decimal (radix 10) or other radix text of value; returns text.
+char* _i64toa(std::int64_t value, char* text, int radix);
+// Decimal conversion with leading white space and one optional sign,
+// stopping at the first non-digit; saturates at the 64-bit bounds.
+std::int64_t _atoi64(const char* text);
+#endif
+
+namespace platform {
+
+// Test seam: when set, called after every _write on this platform's
+// descriptors with the descriptor, the byte count asked and the result.
+// It observes only; the write itself is real. Pass nullptr to remove.
+using WriteObserver = void (*)(int fd, unsigned int count, int result);
+void SetWriteObserver(WriteObserver observer);
+
+// atoi as the C runtime defines it for this program: leading white space,
+// one optional sign, decimal digits up to the first non-digit; results
+// beyond the 32-bit range saturate at INT32_MAX / INT32_MIN.
+int SaturatingAtoi(const char* text);
+
+} // namespace platform

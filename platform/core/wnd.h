@@ -1,0 +1,82 @@
+// Window objects as the program's code sees them: a CWnd is a thin wrapper
+// around a window that some user-interface back end owns. The back end is
+// reached only through the WindowHandle interface, whose every call is
+// synchronous: when it returns, the window has done what was asked, even
+// when the caller runs on another thread (the back end then delivers the
+// call to the window's own thread and waits, as SendMessage does).
+//
+// This header needs no user-interface library, so that the generation
+// engine, which only sets texts and a progress position, and its tests
+// build without one. A CWnd with no window attached does nothing and
+// reports failure.
+#pragma once
+
+#include "platform/core/wintypes.h"
+
+// One window of a user-interface back end.
+class WindowHandle {
+public:
+    virtual ~WindowHandle() = default;
+
+    // Delivers a window message and returns its result. Text messages use
+    // narrow UTF-8 text: WM_SETTEXT takes a zero-terminated string in
+    // lParam; WM_GETTEXT copies at most wParam - 1 bytes, never splitting a
+    // character, plus a terminating zero into the buffer in lParam and
+    // returns the byte count.
+    virtual LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // Enables or disables the window; returns TRUE when it was disabled.
+    virtual BOOL Enable(BOOL enable) = 0;
+    // SW_HIDE or SW_SHOW; returns TRUE when it was visible.
+    virtual BOOL Show(int command) = 0;
+    virtual void Focus() = 0;
+    virtual BOOL IsEnabled() const = 0;
+    virtual BOOL IsVisible() const = 0;
+    virtual int ControlId() const = 0;
+};
+
+class CWnd {
+public:
+    CWnd() = default;
+    virtual ~CWnd() = default;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    // Binds this object to a window (or to none). The object never owns it.
+    void Attach(WindowHandle* window) { m_hWnd = window; }
+    WindowHandle* Detach();
+    WindowHandle* GetSafeHwnd() const { return m_hWnd; }
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    // Returns TRUE once the window holds the text.
+    BOOL SetWindowText(LPCSTR text);
+    // Copies at most maxCount - 1 bytes and a terminating zero; returns
+    // the number of bytes copied (0 with no window).
+    int GetWindowText(LPSTR buffer, int maxCount) const;
+    int GetWindowTextLength() const;
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    BOOL ShowWindow(int command);
+    BOOL IsWindowVisible() const;
+    CWnd* SetFocus();
+    int GetDlgCtrlID() const;
+
+    WindowHandle* m_hWnd = nullptr;
+};
+
+class CEdit : public CWnd {
+public:
+    void SetLimitText(UINT max) { SendMessage(EM_LIMITTEXT, max, 0); }
+};
+
+class CButton : public CWnd {
+public:
+    int GetCheck() const { return int(SendMessage(BM_GETCHECK)); }
+    void SetCheck(int check) { SendMessage(BM_SETCHECK, WPARAM(check)); }
+};
+
+class CProgressCtrl : public CWnd {
+public:
+    void SetRange(short lower, short upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
+    int SetPos(int pos) { return int(SendMessage(PBM_SETPOS, WPARAM(pos))); }
+    int GetPos() const { return int(SendMessage(PBM_GETPOS)); }
+};

@@ -289,6 +289,15 @@ public:
     // and a modal loop until EndDialog; returns EndDialog's result, or -1
     // when the dialog could not be created.
     virtual INT_PTR DoModal();
+    // Creates the dialog and runs OnInitDialog without a modal loop of its
+    // own: the caller's event loop drives it (tests use this). EndDialog
+    // then hides it and records the result. Returns FALSE on failure.
+    BOOL Create();
+    // Destroys the window created by Create or DoModal; the controls are
+    // detached from their members.
+    void DestroyWindow();
+    // EndDialog's result, or 0 while the dialog has not ended.
+    int GetEndResult() const;
     virtual BOOL OnInitDialog();
     void EndDialog(int result);
 

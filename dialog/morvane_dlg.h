@@ -1,0 +1,71 @@
+// The program's one window: a modal dialog that sets up a TEXT or CSV
+// file, shows what its settings amount to, starts the run on a worker
+// thread and watches it until it can announce how the run ended.
+#pragma once
+
+#include "platform/qt/framework.h"
+#include "res/resource.h"
+
+// The timer that watches a run.
+constexpr UINT_PTR RUN_TIMER_ID = 100;
+
+class CMorvaneDlg : public CDialogEx {
+public:
+    explicit CMorvaneDlg(CWnd* pParent = nullptr);
+    ~CMorvaneDlg() override;
+
+    enum { IDD = IDD_MAIN_DIALOG };
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    // Painting and colours.
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+
+    // Size calculation.
+public:
+    void RecalcTextSize();
+    bool RecalcCsvSize();
+
+protected:
+    void OnTextSettingChange();
+    void OnCsvSettingChange();
+
+    // Run control.
+    void OnMakeText();
+    void OnMakeCsv();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnExit();
+    void OnTextMode();
+    void OnCsvMode();
+    void EnableInputs(BOOL enable);
+
+    HICON m_hIcon;
+    CEdit m_textCount;
+    CEdit m_textRecLen;
+    CEdit m_textSize;
+    CEdit m_csvCount;
+    CEdit m_csvFields;
+    CEdit m_csvSize;
+    CProgressCtrl m_progress;
+    CEdit m_bytes;
+    CEdit m_textPath;
+    CEdit m_csvPath;
+    CButton m_makeText;
+    CButton m_makeCsv;
+    CEdit m_csvRecLen;
+    CButton m_exit;
+    CEdit m_percent;
+    CButton m_textDigits;
+    CButton m_textLetters;
+    CButton m_textAlnum;
+    CButton m_csvDigits;
+    CButton m_csvLetters;
+    CButton m_csvAlnum;
+    CEdit m_csvFieldLen;
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,28 @@
+// Resource and control ids of the program.
+#pragma once
+
+#define IDR_MAINFRAME 128
+#define IDD_MAIN_DIALOG 102
+
+#define IDC_MAKE_TEXT 3
+#define IDC_TEXT_COUNT 1002
+#define IDC_TEXT_RECLEN 1003
+#define IDC_TEXT_SIZE 1004
+#define IDC_PROGRESS 1005
+#define IDC_CSV_RECLEN 1006
+#define IDC_CSV_COUNT 1007
+#define IDC_CSV_FIELDS 1008
+#define IDC_CSV_SIZE 1009
+#define IDC_BYTES 1010
+#define IDC_TEXT_PATH 1011
+#define IDC_CSV_PATH 1012
+#define IDC_PERCENT 1013
+#define IDC_BYTES_LABEL 1014
+#define IDC_PERCENT_LABEL 1015
+#define IDC_TEXT_DIGITS 1016
+#define IDC_TEXT_LETTERS 1017
+#define IDC_TEXT_ALNUM 1018
+#define IDC_CSV_DIGITS 1019
+#define IDC_CSV_LETTERS 1020
+#define IDC_CSV_ALNUM 1021
+#define IDC_CSV_FIELDLEN 1022

@@ -11,21 +11,21 @@ class CEdit;
 class CProgressCtrl;
 
 struct RunParamRecord {
-    char path[260] = {};                    // output path, zero-terminated
-    CEdit* bytesEdit = nullptr;             // bytes-written display
-    CEdit* percentEdit = nullptr;           // percent display
-    CProgressCtrl* progressBar = nullptr;   // progress bar, range 0..100
+    char path[260] = {};                  // output path, zero-terminated
+    CEdit* bytesEdit = nullptr;           // bytes-written display
+    CEdit* percentEdit = nullptr;         // percent display
+    CProgressCtrl* progressBar = nullptr; // progress bar, range 0..100
 };
 
 // How a run ended.
 enum class RunOutcome : std::int32_t {
-    None = 0,        // not ended yet (or never started)
-    Success,         // every record written and the file closed
-    Refused,         // settings outside what a run accepts; file untouched
-    NoMemory,        // no record buffer
-    OpenFailed,      // the output file could not be opened
-    DiskFull,        // a write failed for lack of space
-    WriteFailed,     // a write failed for another reason
+    None = 0,    // not ended yet (or never started)
+    Success,     // every record written and the file closed
+    Refused,     // settings outside what a run accepts; file untouched
+    NoMemory,    // no record buffer
+    OpenFailed,  // the output file could not be opened
+    DiskFull,    // a write failed for lack of space
+    WriteFailed, // a write failed for another reason
 };
 
 struct RunStateRecord {

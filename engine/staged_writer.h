@@ -15,9 +15,12 @@ struct StagingBufferRecord {
 // The process-wide writer state, used by one run at a time.
 extern StagingBufferRecord StagingBuffer;
 
-// Stages count (>= 0) bytes, or writes them when they do not fit. Returns
-// count, or -1 when a write failed (errno tells why); after a failure the
-// chunk is not written and nothing stays staged.
+// Stages count (>= 0) bytes, or writes them when they do not fit (first
+// the staged bytes, even none, then the chunk itself). Returns count, or
+// -1 when a write failed (errno tells why; a negative count gives EINVAL).
+// When the staged bytes could not be written the chunk is not written
+// either; either way nothing stays staged after a failure. With no block
+// at all (no memory at any size) every chunk is written directly.
 std::int32_t StagedWrite(int fd, const void* data, std::int32_t count);
 
 // Writes what is staged, closes fd and releases the block. Returns 0, or
@@ -25,6 +28,6 @@ std::int32_t StagedWrite(int fd, const void* data, std::int32_t count);
 std::int32_t StagedClose(int fd);
 
 // Test seam: the allocator the writer obtains its block with (null
-// restores malloc).
+// restores malloc). What it returns is released with free.
 using StagingAllocator = void* (*)(std::size_t size);
 void SetStagingAllocatorForTesting(StagingAllocator allocator);

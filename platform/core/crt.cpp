@@ -93,7 +93,7 @@ int _write(int fd, const void* data, unsigned int count) {
         written = ::write(fd, data, count);
     } while (written < 0 && errno == EINTR);
     const int result = int(written);
-    if (WriteObserver observer = g_writeObserver.load()) {
+    if (platform::WriteObserver observer = g_writeObserver.load()) {
         const int saved = errno;
         observer(fd, count, result);
         errno = saved;

@@ -1,0 +1,267 @@
+// The worker side of a run. Both kinds of run share one frame: the start
+// checks, the opening of the file, the seeding, a record loop with progress
+// steps and an end that always closes the file and leaves the displays at
+// 100. Only the record writer differs, so the frame is one routine that
+// takes the record writer as a callable.
+//
+// A run never shows a window itself: it records how it ended in RunState
+// (outcome and errno) and the dialog tells the user. The first failed write
+// ends the record loop, since a file that lost bytes in the middle is no
+// use as test data; what reached the file before stays. Every exit, early
+// ones included, stores the outcome before it clears RunState.active, and
+// that store is a release, so a dialog that sees active == 0 sees the
+// outcome too.
+//
+// Counts and lengths are 64-bit settings, and every product or sum of them
+// here is either bounded by the refusal checks or done in a form that
+// cannot overflow (the interval is a division, the remainder is taken only
+// when the interval is positive).
+#include "engine/run.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine/digit_groups.h"
+#include "engine/gen_settings.h"
+#include "engine/random_chars.h"
+#include "engine/staged_writer.h"
+#include "platform/core/crt.h"
+#include "platform/core/wnd.h"
+
+RunParamRecord RunParam;
+RunStateRecord RunState;
+
+namespace {
+
+constexpr char kLineEnd[2] = {'\r', '\n'};
+constexpr char kSeparator[1] = {','};
+
+void Finish(RunOutcome outcome, int error) {
+    RunState.outcome = outcome;
+    RunState.error = error;
+    RunState.active.store(0, std::memory_order_release);
+}
+
+RunOutcome OutcomeOfWriteError(int error) {
+    if (error == ENOSPC)
+        return RunOutcome::DiskFull;
+#ifdef EDQUOT
+    if (error == EDQUOT)
+        return RunOutcome::DiskFull;
+#endif
+    return RunOutcome::WriteFailed;
+}
+
+bool IsKnownMode(CharMode mode) {
+    return mode == CharMode::Digits || mode == CharMode::Letters || mode == CharMode::Alphanumeric;
+}
+
+// The display targets may be missing (a run without a dialog, as in the
+// benchmarks); then there is simply nothing to show.
+void SetBar(const RunParamRecord& param, std::int64_t position) {
+    if (param.progressBar)
+        param.progressBar->SendMessage(PBM_SETPOS, WPARAM(position), 0);
+}
+
+void SetPercent(const RunParamRecord& param, std::int64_t value) {
+    if (param.percentEdit) {
+        char text[32];
+        param.percentEdit->SetWindowText(_i64toa(value, text, 10));
+    }
+}
+
+void SetBytes(const RunParamRecord& param) {
+    if (param.bytesEdit)
+        param.bytesEdit->SetWindowText(FormatDigitGroups(RunState.bytesWritten));
+}
+
+// Progress after record i of count. With 100 records or more, a step comes
+// after every interval-th record (interval = count / 100): the bar gets the
+// step number, then the percent display the step number plus one. Below
+// 100 records that interval would be 0, so instead every record takes a
+// step that shows the true share done: bar (i - 1) * 100 / count, percent
+// i * 100 / count. Either way the end of the run sets bar and percent to
+// 100, and the bytes display shows what was handed over so far.
+class Progress {
+public:
+    Progress(const RunParamRecord& param, std::int64_t count)
+        : m_param(param), m_count(count), m_interval(count / 100) {}
+
+    void AfterRecord(std::int64_t i) {
+        if (m_interval > 0) {
+            if (i % m_interval != 0)
+                return;
+            SetBar(m_param, m_step);
+            ++m_step;
+            SetPercent(m_param, m_step);
+        } else {
+            // Only reached for 0 < count < 100, so i * 100 is small.
+            SetBar(m_param, (i - 1) * 100 / m_count);
+            SetPercent(m_param, i * 100 / m_count);
+        }
+        SetBytes(m_param);
+    }
+
+private:
+    const RunParamRecord& m_param;
+    std::int64_t m_count;
+    std::int64_t m_interval;
+    std::int32_t m_step = 0;
+};
+
+// The common frame from the opening of the file to the end. writeRecord
+// returns false when a write failed; errno then tells why.
+template <class RecordCount, class WriteRecord>
+void RunFile(const RunParamRecord& param, RecordCount recordCount, WriteRecord writeRecord,
+             RunOutcome& outcome, int& error) {
+    Progress progress(param, recordCount());
+    RunState.running.store(1);
+    RunState.bytesWritten = 0;
+
+    std::uint64_t key[4];
+    BuildClockKey(key);
+    SeedRandom(key);
+
+    outcome = RunOutcome::Success;
+    error = 0;
+    for (std::int64_t i = 1; i <= recordCount(); ++i) {
+        if (!writeRecord()) {
+            error = errno;
+            outcome = OutcomeOfWriteError(error);
+            break;
+        }
+        progress.AfterRecord(i);
+    }
+}
+
+bool OpenOutput(const RunParamRecord& param, int& fd) {
+    fd = _open(param.path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return fd >= 0;
+}
+
+void EndRun(const RunParamRecord& param, int fd, RunOutcome outcome, int error) {
+    if (StagedClose(fd) < 0 && outcome == RunOutcome::Success) {
+        error = errno;
+        outcome = OutcomeOfWriteError(error);
+    }
+    SetBar(param, 100);
+    SetPercent(param, 100);
+    // The outcome is in place before either flag drops.
+    RunState.outcome = outcome;
+    RunState.error = error;
+    RunState.running.store(0);
+    RunState.active.store(0, std::memory_order_release);
+}
+
+} // namespace
+
+void PrepareRun() {
+    RunState.running.store(0);
+    RunState.outcome = RunOutcome::None;
+    RunState.error = 0;
+    RunState.active.store(1, std::memory_order_release);
+}
+
+DWORD TextRunThread(void* paramAddress) {
+    const RunParamRecord& param = *static_cast<const RunParamRecord*>(paramAddress);
+    const std::int64_t count = GenSettings.textRecordCount;
+    const std::int64_t length = GenSettings.textRecordLength;
+    if (count == 0 || length == 0) {
+        Finish(RunOutcome::Success, 0);
+        return 0;
+    }
+    if (length < 0 || length > kMaxTextRecordLength) {
+        Finish(RunOutcome::Refused, 0);
+        return 0;
+    }
+
+    char* record = static_cast<char*>(std::malloc(std::size_t(length) + 2));
+    if (!record) {
+        Finish(RunOutcome::NoMemory, ENOMEM);
+        return 0;
+    }
+    int fd;
+    if (!OpenOutput(param, fd)) {
+        const int error = errno;
+        std::free(record);
+        Finish(RunOutcome::OpenFailed, error);
+        return 0;
+    }
+
+    // The record buffer is sized by the length read at the start, so every
+    // record uses that length; the dialog keeps the field disabled anyway.
+    const std::int32_t bodyLength = std::int32_t(length);
+    auto writeRecord = [&]() {
+        const CharMode mode = GenSettings.textMode.load();
+        if (!IsKnownMode(mode))
+            return true; // no characters for a mode that has none
+        FillRandomRecord(record, bodyLength, mode);
+        if (StagedWrite(fd, record, bodyLength) < 0)
+            return false;
+        RunState.bytesWritten += std::int64_t(bodyLength) + 2;
+        return StagedWrite(fd, kLineEnd, 2) >= 0;
+    };
+    RunOutcome outcome;
+    int error;
+    RunFile(
+        param, [] { return GenSettings.textRecordCount; }, writeRecord, outcome, error);
+    // The buffer goes before the close so that the end looks the same
+    // whatever the close reports.
+    std::free(record);
+    EndRun(param, fd, outcome, error);
+    return 0;
+}
+
+DWORD CsvRunThread(void* paramAddress) {
+    const RunParamRecord& param = *static_cast<const RunParamRecord*>(paramAddress);
+    const std::int64_t count = GenSettings.csvRecordCount;
+    if (count == 0 || GenSettings.csvRecordLength == 0) {
+        Finish(RunOutcome::Success, 0);
+        return 0;
+    }
+    // A field is built in a fixed buffer, so its length is checked here,
+    // whoever started the run, and then held for the whole run.
+    const std::int64_t fieldLength = GenSettings.csvFieldLength;
+    if (fieldLength < 0 || fieldLength > kMaxCsvFieldLength) {
+        Finish(RunOutcome::Refused, 0);
+        return 0;
+    }
+    const std::int64_t fieldCount = GenSettings.csvFieldCount;
+
+    int fd;
+    if (!OpenOutput(param, fd)) {
+        Finish(RunOutcome::OpenFailed, errno);
+        return 0;
+    }
+
+    char field[kMaxCsvFieldLength + 1];
+    const std::int32_t n = std::int32_t(fieldLength);
+    auto writeRecord = [&]() {
+        // One read of the mode per record: no record mixes two modes.
+        const CharMode mode = GenSettings.csvMode.load();
+        if (!IsKnownMode(mode))
+            return true;
+        for (std::int64_t j = 1; j <= fieldCount; ++j) {
+            FillRandomChars(field, n, mode, j);
+            if (StagedWrite(fd, field, n) < 0)
+                return false;
+            RunState.bytesWritten += n;
+            if (j == fieldCount) {
+                if (StagedWrite(fd, kLineEnd, 2) < 0)
+                    return false;
+                RunState.bytesWritten += 2;
+            } else {
+                if (StagedWrite(fd, kSeparator, 1) < 0)
+                    return false;
+                RunState.bytesWritten += 1;
+            }
+        }
+        return true;
+    };
+    RunOutcome outcome;
+    int error;
+    RunFile(
+        param, [] { return GenSettings.csvRecordCount; }, writeRecord, outcome, error);
+    EndRun(param, fd, outcome, error);
+    return 0;
+}

@@ -337,6 +337,8 @@ private:
     UINT m_templateId;
     CWnd* m_parent;
     DialogWindow* m_window = nullptr;
+    int m_endResult = 0;
+    bool m_ended = false;
 };
 
 class CDialogEx : public CDialog {

@@ -1,0 +1,199 @@
+// The framework pieces that are not tied to one dialog: graphics objects,
+// the application object and its start-up, and the message box. Kept
+// apart from the dialog code because they are reached before any dialog
+// exists (brushes are made during static initialisation) or from any
+// thread (message boxes).
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <map>
+
+#include "platform/qt/qt_access.h"
+#include "platform/qt/qt_private.h"
+
+// --- Message maps ---------------------------------------------------------
+
+const MessageMap* CCmdTarget::GetThisMessageMap() {
+    static const MessageMapEntry entries[] = {
+        {0, 0, 0, MessageSignature::End, nullptr, nullptr, nullptr, nullptr}};
+    static const MessageMap map = {nullptr, &entries[0]};
+    return &map;
+}
+
+// --- Graphics objects -----------------------------------------------------
+
+CBrush::CBrush(COLORREF color) : m_brush(new BrushData{color}) {}
+
+CBrush::~CBrush() {
+    delete m_brush;
+}
+
+COLORREF CBrush::GetColor() const {
+    return m_brush->color;
+}
+
+COLORREF BrushColor(HBRUSH brush) {
+    return brush ? brush->color : RGB(0, 0, 0);
+}
+
+COLORREF CDC::SetTextColor(COLORREF color) {
+    const COLORREF previous = m_textColor;
+    m_textColor = color;
+    m_textColorSet = true;
+    return previous;
+}
+
+int CDC::SetBkMode(int mode) {
+    const int previous = m_bkMode;
+    m_bkMode = mode;
+    return previous;
+}
+
+void CDC::ResetToDefaults(COLORREF systemText) {
+    m_textColor = systemText;
+    m_textColorSet = false;
+    m_bkMode = OPAQUE;
+}
+
+BOOL CDC::DrawIcon(int x, int y, HICON icon) {
+    if (!m_painter || !icon)
+        return FALSE;
+    const int cx = GetSystemMetrics(SM_CXICON);
+    const int cy = GetSystemMetrics(SM_CYICON);
+    m_painter->painter.drawPixmap(x, y, icon->icon.pixmap(cx, cy));
+    return TRUE;
+}
+
+CPaintDC::CPaintDC(CWnd* window) : m_window(window) {
+    // A widget can only be painted from its own paint event.
+    QWidget* widget = WidgetOf(window);
+    if (widget && widget->testAttribute(Qt::WA_WState_InPaintEvent))
+        m_painter = new PainterData(widget);
+}
+
+CPaintDC::~CPaintDC() {
+    delete m_painter;
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+// --- Look -----------------------------------------------------------------
+
+void EnsureClassicLook() {
+    static bool substituted = false;
+    if (!substituted) {
+        // The template's Japanese face is a Windows font; use the nearest
+        // gothic face that is installed.
+        QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
+                                   {QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")});
+        substituted = true;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (QApplication::style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) !=
+        0) {
+        if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+            QApplication::setStyle(style);
+    }
+}
+
+// --- Message boxes --------------------------------------------------------
+
+namespace {
+std::function<int(const MessageBoxRequest&)>& MessageBoxHook() {
+    static std::function<int(const MessageBoxRequest&)> hook;
+    return hook;
+}
+} // namespace
+
+void SetMessageBoxHookForTesting(std::function<int(const MessageBoxRequest&)> hook) {
+    MessageBoxHook() = std::move(hook);
+}
+
+int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
+    if (MessageBoxHook())
+        return MessageBoxHook()(request);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(request.caption.c_str()),
+                    QString::fromUtf8(request.text.c_str()), QMessageBox::Ok, owner);
+    box.exec();
+    return IDOK;
+}
+
+// --- Application ----------------------------------------------------------
+
+namespace {
+CWinApp* g_app = nullptr;
+}
+
+CWinApp::CWinApp(const char* appName) : m_appName(appName ? appName : "") {
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+HICON CWinApp::LoadIcon(UINT id) const {
+    // One shared icon per id for the life of the process, as resource
+    // icons are on Windows: nobody destroys them.
+    static std::map<UINT, IconData*> icons;
+    auto it = icons.find(id);
+    if (it != icons.end())
+        return it->second;
+    std::size_t count = 0;
+    const char* const* paths = FindIconImages(id, &count);
+    if (!paths || count == 0)
+        return nullptr;
+    auto* data = new IconData;
+    for (std::size_t i = 0; i < count; ++i)
+        data->icon.addFile(QString::fromUtf8(paths[i]));
+    icons.emplace(id, data);
+    return data;
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+int AfxWinMain(int argc, char** argv) {
+    // Qt sees the program's name only: the program takes no arguments.
+    static char fallbackName[] = "morvane";
+    static char* qtArgv[] = {argc > 0 && argv && argv[0] ? argv[0] : fallbackName, nullptr};
+    static int qtArgc = 1;
+    QApplication application(qtArgc, qtArgv);
+    EnsureClassicLook();
+
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 0;
+    if (app->m_appName.empty())
+        app->m_appName =
+            QFileInfo(QString::fromLocal8Bit(qtArgv[0])).completeBaseName().toStdString();
+    QCoreApplication::setApplicationName(QString::fromStdString(app->m_appName));
+
+    if (app->InitInstance())
+        QApplication::exec();
+    app->ExitInstance();
+    return 0;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 int MulDiv(int number, int numerator, int denominator) {
     if (denominator == 0)
@@ -15,6 +16,8 @@ int MulDiv(int number, int numerator, int denominator) {
     const std::int64_t p = std::llabs(product);
     const std::int64_t d = std::llabs(std::int64_t(denominator));
     const std::int64_t rounded = (2 * p + d) / (2 * d);
+    if (rounded > std::numeric_limits<int>::max())
+        return -1;
     return int(negative ? -rounded : rounded);
 }
 

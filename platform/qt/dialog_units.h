@@ -14,7 +14,8 @@ struct DialogBaseUnits {
 };
 
 // number * numerator / denominator computed in 64 bits and rounded to the
-// nearest integer, halves away from zero; -1 when denominator is 0.
+// nearest integer, halves away from zero; -1 when denominator is 0 or the
+// result does not fit in an int.
 int MulDiv(int number, int numerator, int denominator);
 
 // The base units of a font: x is the average width of "A".."Z" "a".."z"

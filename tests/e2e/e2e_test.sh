@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# End-to-end: start the program, make a TEXT and a CSV file with the
+# keyboard, press Esc during a run (the program must stay) and at rest (it
+# must end). Runs inside an X server (xvfb-run) and drives it with xdotool.
+set -euo pipefail
+
+program=$1
+caption='負荷試験用の大容量データを作成'
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Waits up to $2 seconds for a visible window whose name matches $1 and
+# prints its id.
+wait_window() {
+    local name=$1 limit=${2:-20} id
+    for ((i = 0; i < limit * 10; i++)); do
+        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
+        if [[ -n $id ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+start_program() {
+    # The default paths live in the temporary folder; keep them in ours.
+    TMPDIR=$work "$program" &
+    pid=$!
+    main_window=$(wait_window "$caption" 30) || fail "the dialog did not open"
+    xdotool windowfocus --sync "$main_window"
+    sleep 0.3
+}
+
+# Presses Esc in the dialog at rest: the program must end.
+end_program() {
+    xdotool windowfocus --sync "$main_window"
+    sleep 0.2
+    keys Escape
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "Esc at rest did not end the program"
+    wait "$pid" || true
+    pid=
+}
+
+keys() { xdotool key --delay 30 "$@"; }
+type_text() { xdotool type --delay 20 "$1"; }
+
+# Dismisses the message box whose caption is $1 with Enter.
+dismiss_box() {
+    local box
+    box=$(wait_window "$1" "${2:-30}") || fail "no message box captioned '$1'"
+    xdotool windowfocus --sync "$box"
+    sleep 0.2
+    keys Return
+    for ((i = 0; i < 50; i++)); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the message box '$1' did not close"
+}
+
+# Checks that every line of $1 matches the regular expression $2 and that
+# the file has $3 bytes.
+check_file() {
+    local file=$1 pattern=$2 size=$3 actual bad
+    [[ -f $file ]] || fail "$file was not written"
+    actual=$(stat -c %s "$file")
+    [[ $actual == "$size" ]] || fail "$file has $actual bytes, expected $size"
+    # Every record ends with CR LF: strip the CR and test the rest.
+    bad=$(tr -d '\r' <"$file" | grep -c -v -E "$pattern" || true)
+    [[ $bad == 0 ]] || fail "$file has $bad records not matching $pattern"
+    [[ $(grep -c $'\r$' "$file") == $(wc -l <"$file") ]] || fail "$file has a line without CR LF"
+}
+
+# --- A TEXT file: 1000 records of 30 alternating digits and letters --------
+start_program
+text_file=$work/out.txt
+# The focus starts on the TEXT start button; go back to the record count.
+keys shift+Tab shift+Tab shift+Tab
+type_text 1000
+keys Tab
+type_text 30
+keys Tab
+type_text "$text_file"
+keys Tab space
+dismiss_box "$text_file"
+check_file "$text_file" '^([0-9][A-Za-z]){15}$' $((1000 * 32))
+echo "TEXT file ok"
+
+end_program
+
+# --- A CSV file: 500 records of 4 fields of 6 characters -------------------
+start_program
+csv_file=$work/out.csv
+# From the TEXT start button, Tab reaches the CSV record count.
+keys Tab
+type_text 500
+keys Tab
+type_text 4
+keys Tab
+type_text 6
+keys Tab
+type_text "$csv_file"
+keys Tab space
+dismiss_box "$csv_file"
+# Alternating mode: odd fields letters, even fields digits.
+check_file "$csv_file" '^[A-Za-z]{6},[0-9]{6},[A-Za-z]{6},[0-9]{6}$' $((500 * 29))
+echo "CSV file ok"
+end_program
+
+# --- Esc during a run leaves the program open ------------------------------
+start_program
+big_file=$work/big.txt
+keys shift+Tab shift+Tab shift+Tab
+type_text 3000000
+keys Tab
+type_text 254
+keys Tab
+type_text "$big_file"
+keys Tab space Escape
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "Esc during a run ended the program"
+dismiss_box "$big_file" 120
+check_file "$big_file" '^([0-9][A-Za-z]){127}$' $((3000000 * 256))
+kill -0 "$pid" 2>/dev/null || fail "the program ended before Esc at rest"
+echo "Esc during a run ok"
+rm -f "$big_file"
+
+# --- Esc at rest ends the program -------------------------------------------
+end_program
+echo "Esc at rest ok"

@@ -26,6 +26,14 @@ char RandomChar(CharMode mode, std::int64_t position);
 // (CSV fields) — the same draws as calling RandomChar count times.
 void FillRandomChars(char* out, std::int64_t count, CharMode mode, std::int64_t position);
 
+// Fills out with fieldCount fields of fieldLength characters, back to back
+// with nothing between them: field f (f = 0 .. fieldCount - 1) takes
+// RandomChar(mode, firstField + f) for each of its characters. The same
+// draws as calling FillRandomChars once per field, in one pass (CSV
+// records, whose fields are short).
+void FillRandomFields(char* out, std::int64_t fieldCount, std::int64_t fieldLength, CharMode mode,
+                      std::int64_t firstField);
+
 // Fills out[0..count) with RandomChar(mode, j) for j = 0 .. count - 1
 // (TEXT records) — the same draws as calling RandomChar count times.
 void FillRandomRecord(char* out, std::int64_t count, CharMode mode);

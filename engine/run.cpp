@@ -18,6 +18,7 @@
 // when the interval is positive).
 #include "engine/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -234,26 +235,34 @@ DWORD CsvRunThread(void* paramAddress) {
         return 0;
     }
 
-    char field[kMaxCsvFieldLength + 1];
+    // The fields' characters are drawn for many fields at once (in file
+    // order, so the draws are those of one field at a time) into a fixed
+    // scratch area; each field is still handed to the writer on its own.
+    static constexpr std::int64_t kScratchBytes = 16384;
+    char scratch[kScratchBytes];
     const std::int32_t n = std::int32_t(fieldLength);
+    const std::int64_t fieldsPerFill = n == 0 ? kScratchBytes : kScratchBytes / n;
     auto writeRecord = [&]() {
         // One read of the mode per record: no record mixes two modes.
         const CharMode mode = GenSettings.csvMode.load();
         if (!IsKnownMode(mode))
             return true;
-        for (std::int64_t j = 1; j <= fieldCount; ++j) {
-            FillRandomChars(field, n, mode, j);
-            if (StagedWrite(fd, field, n) < 0)
-                return false;
-            RunState.bytesWritten += n;
-            if (j == fieldCount) {
-                if (StagedWrite(fd, kLineEnd, 2) < 0)
+        for (std::int64_t j = 1; j <= fieldCount;) {
+            const std::int64_t group = std::min(fieldsPerFill, fieldCount - j + 1);
+            FillRandomFields(scratch, group, n, mode, j);
+            for (std::int64_t f = 0; f < group; ++f, ++j) {
+                if (StagedWrite(fd, scratch + f * n, n) < 0)
                     return false;
-                RunState.bytesWritten += 2;
-            } else {
-                if (StagedWrite(fd, kSeparator, 1) < 0)
-                    return false;
-                RunState.bytesWritten += 1;
+                RunState.bytesWritten += n;
+                if (j == fieldCount) {
+                    if (StagedWrite(fd, kLineEnd, 2) < 0)
+                        return false;
+                    RunState.bytesWritten += 2;
+                } else {
+                    if (StagedWrite(fd, kSeparator, 1) < 0)
+                        return false;
+                    RunState.bytesWritten += 1;
+                }
             }
         }
         return true;

@@ -1,0 +1,155 @@
+// CSV runs end to end, with the clock fixed at 1700000000.
+#include <gtest/gtest.h>
+
+#include "engine_test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr char kDigits[] = "0123456789";
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+class CsvRunTest : public testing::Test {
+protected:
+    void SetUp() override { ResetSettings(); }
+    void TearDown() override { ResetSettings(); }
+
+    // The fields of every record, each record checked to end with CR LF.
+    std::vector<std::vector<std::string>> Records(const std::filesystem::path& path) {
+        std::vector<std::vector<std::string>> records;
+        for (const std::string& line : Lines(ReadFile(path))) {
+            std::vector<std::string> fields;
+            std::size_t start = 0;
+            for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
+                 start = comma + 1)
+                fields.push_back(line.substr(start, comma - start));
+            fields.push_back(line.substr(start));
+            records.push_back(fields);
+        }
+        return records;
+    }
+
+    FixedClock clock;
+    TempDir dir;
+};
+
+TEST_F(CsvRunTest, MatchesTheGoldenFile) {
+    SetCsv(2, 3, 4);
+    RunCsv(dir.File("golden.csv"));
+    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+    EXPECT_EQ(RunState.active.load(), 0);
+    EXPECT_EQ(ReadFile(dir.File("golden.csv")), ReadDataFile("csv_alnum_2x3x4.bin"));
+    EXPECT_EQ(RunState.bytesWritten, 32);
+}
+
+TEST_F(CsvRunTest, DefaultShapeRecordsAndProgress) {
+    SetCsv(10000, 32, 8);
+    RecordingDisplays displays;
+    RunCsv(dir.File("default.csv"));
+    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+    EXPECT_EQ(std::filesystem::file_size(dir.File("default.csv")), 10000u * 289);
+    EXPECT_EQ(displays.events, ExpectedDisplays(10000, 289));
+    const auto records = Records(dir.File("default.csv"));
+    ASSERT_EQ(records.size(), 10000u);
+    for (const auto& fields : records) {
+        ASSERT_EQ(fields.size(), 32u);
+        for (std::size_t j = 0; j < fields.size(); ++j) {
+            ASSERT_EQ(fields[j].size(), 8u);
+            // Field numbers count from 1: odd fields letters, even digits.
+            ASSERT_TRUE(AllOf(fields[j], j % 2 == 0 ? kLetters : kDigits)) << fields[j];
+        }
+    }
+}
+
+TEST_F(CsvRunTest, RecordShapes) {
+    struct Case {
+        std::int64_t fields;
+        std::int64_t length;
+        CharMode mode;
+        std::vector<const char*> alphabets; // per field; null: field must be empty
+    };
+    const Case cases[] = {
+        {3, 0, CharMode::Alphanumeric, {nullptr, nullptr, nullptr}},
+        {1, 255, CharMode::Digits, {kDigits}},
+        {1, 3, CharMode::Alphanumeric, {kLetters}},
+        {2, 3, CharMode::Alphanumeric, {kLetters, kDigits}},
+        {3, 1, CharMode::Letters, {kLetters, kLetters, kLetters}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fields << " fields of " << c.length);
+        SetCsv(120, c.fields, c.length, c.mode);
+        RunCsv(dir.File("shape.csv"));
+        EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+        const std::int64_t recordBytes = c.fields * (c.length + 1) + 1;
+        EXPECT_EQ(std::filesystem::file_size(dir.File("shape.csv")),
+                  std::uintmax_t(120 * recordBytes));
+        EXPECT_EQ(RunState.bytesWritten, 120 * recordBytes);
+        for (const auto& fields : Records(dir.File("shape.csv"))) {
+            ASSERT_EQ(fields.size(), c.alphabets.size());
+            for (std::size_t j = 0; j < fields.size(); ++j) {
+                ASSERT_EQ(fields[j].size(), std::size_t(c.length));
+                if (c.alphabets[j]) {
+                    ASSERT_TRUE(AllOf(fields[j], c.alphabets[j])) << fields[j];
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CsvRunTest, NoFieldsWritesNothingButStillTakesEveryStep) {
+    WriteFile(dir.File("empty.csv"), "old");
+    SetCsv(150, 0, 8); // record length -1: the run starts
+    RecordingDisplays displays;
+    RunCsv(dir.File("empty.csv"));
+    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+    EXPECT_EQ(ReadFile(dir.File("empty.csv")), "");
+    EXPECT_EQ(displays.events, ExpectedDisplays(150, 0));
+    EXPECT_EQ(displays.events[2], Bytes("0"));
+}
+
+TEST_F(CsvRunTest, ModeSwitchedDuringTheRunNeverSplitsARecord) {
+    SetCsv(300, 4, 5, CharMode::Digits);
+    RecordingDisplays displays;
+    // Interval 3: the step showing "40" comes right after record 120.
+    displays.onEvent = [](const ShownEvent& event) {
+        if (event == Percent("40"))
+            GenSettings.csvMode = CharMode::Letters;
+    };
+    RunCsv(dir.File("switch.csv"));
+    const auto records = Records(dir.File("switch.csv"));
+    ASSERT_EQ(records.size(), 300u);
+    for (std::size_t r = 0; r < records.size(); ++r)
+        for (const std::string& field : records[r])
+            ASSERT_TRUE(AllOf(field, r < 120 ? kDigits : kLetters)) << "record " << r + 1;
+}
+
+TEST_F(CsvRunTest, ZeroSettingsAndRefusedFieldLengthsLeaveTheFileAlone) {
+    struct Case {
+        std::int64_t count;
+        std::int64_t fields;
+        std::int64_t length;
+        RunOutcome outcome;
+    };
+    const Case cases[] = {
+        {0, 32, 8, RunOutcome::Success},
+        {10, 1, 0, RunOutcome::Success}, // one field of nothing: record length 0
+        {10, 2, -1, RunOutcome::Refused},
+        {10, 1, 256, RunOutcome::Refused},
+        {10, 3, -1000, RunOutcome::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " x " << c.fields << " x " << c.length);
+        WriteFile(dir.File("keep.csv"), "keep me");
+        SetCsv(c.count, c.fields, c.length);
+        RecordingDisplays displays;
+        RunCsv(dir.File("keep.csv"));
+        EXPECT_EQ(RunState.outcome, c.outcome);
+        EXPECT_EQ(RunState.active.load(), 0);
+        EXPECT_EQ(RunState.running.load(), 0);
+        EXPECT_EQ(ReadFile(dir.File("keep.csv")), "keep me");
+        EXPECT_TRUE(displays.events.empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <set>
+
+#include "engine/random_chars.h"
+#include "engine_test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr char kDigits[] = "0123456789";
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+struct VectorCase {
+    const char* file;
+    std::array<std::uint64_t, 4> key;
+};
+
+class ReferenceVector : public testing::TestWithParam<VectorCase> {};
+
+TEST_P(ReferenceVector, SeedingTwiceGivesTheReferenceOutputsBothTimes) {
+    const std::vector<std::uint64_t> expected = ReadVector(GetParam().file);
+    ASSERT_GE(expected.size(), 1000u);
+    for (int round = 0; round < 2; ++round) {
+        SeedRandom(GetParam().key.data());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(NextRandom64(), expected[i]) << "round " << round << ", output " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReferenceVector,
+    testing::Values(VectorCase{"mt64_array_12345.txt", {0x12345, 0x23456, 0x34567, 0x45678}},
+                    VectorCase{"mt64_clockkey_1700000000.txt",
+                               {1700000000, 1700000000, 1700000000, 1700000000}},
+                    VectorCase{"mt64_clockkey_step.txt",
+                               {1700000000, 1700000000, 1700000001, 1700000001}},
+                    VectorCase{"mt64_clockkey_minus1.txt",
+                               {4294967295u, 4294967295u, 4294967295u, 4294967295u}}));
+
+// The clock key is read from four separate clock calls, each cut to 32 bits.
+std::vector<std::int64_t> g_readings;
+std::size_t g_nextReading = 0;
+std::int64_t ScriptedClock(std::int64_t*) {
+    return g_readings[g_nextReading++];
+}
+
+TEST(ClockKey, FourReadingsCutToTheirLow32Bits) {
+    struct Case {
+        std::vector<std::int64_t> readings;
+        std::array<std::uint64_t, 4> key;
+        const char* vector;
+    };
+    const Case cases[] = {
+        {{1700000000, 1700000000, 1700000001, 1700000001},
+         {1700000000, 1700000000, 1700000001, 1700000001},
+         "mt64_clockkey_step.txt"},
+        {{-1, -1, -1, -1},
+         {4294967295u, 4294967295u, 4294967295u, 4294967295u},
+         "mt64_clockkey_minus1.txt"},
+        // A reading past 32 bits keeps only its low word.
+        {{0x1'0000'0005LL, 5, 5, 5}, {5, 5, 5, 5}, nullptr},
+    };
+    for (const Case& c : cases) {
+        g_readings = c.readings;
+        g_nextReading = 0;
+        SetClockForTesting(ScriptedClock);
+        std::uint64_t key[4];
+        BuildClockKey(key);
+        SetClockForTesting(nullptr);
+        EXPECT_EQ(g_nextReading, 4u);
+        EXPECT_EQ(std::vector<std::uint64_t>(key, key + 4),
+                  std::vector<std::uint64_t>(c.key.begin(), c.key.end()));
+        if (c.vector) {
+            SeedRandom(key);
+            const std::vector<std::uint64_t> expected = ReadVector(c.vector);
+            for (std::size_t i = 0; i < 20; ++i)
+                EXPECT_EQ(NextRandom64(), expected[i]);
+        }
+    }
+}
+
+// The character rule against the reference outputs themselves: r % 10 into
+// the digits, r % 52 into the letters, alphanumeric by position parity.
+TEST(RandomChar, MapsEachReferenceOutputToOneCharacter) {
+    const std::vector<std::uint64_t> outputs = ReadVector("mt64_array_12345.txt");
+    const std::uint64_t key[4] = {0x12345, 0x23456, 0x34567, 0x45678};
+    SeedRandom(key);
+    for (std::size_t i = 0; i < 600; ++i) {
+        const std::uint64_t r = outputs[i];
+        const CharMode mode = CharMode(1 + i % 3);
+        const std::int64_t position = std::int64_t(i / 3) - 50; // negatives too
+        const bool letter =
+            mode == CharMode::Letters || (mode == CharMode::Alphanumeric && (position & 1) != 0);
+        const char expected = letter ? kLetters[r % 52] : kDigits[r % 10];
+        ASSERT_EQ(RandomChar(mode, position), expected) << "draw " << i;
+    }
+}
+
+TEST(RandomChar, UnknownModeDrawsNothing) {
+    const std::uint64_t key[4] = {1, 2, 3, 4};
+    SeedRandom(key);
+    const std::uint64_t first = NextRandom64();
+    SeedRandom(key);
+    EXPECT_EQ(RandomChar(CharMode(0), 0), '\0');
+    EXPECT_EQ(RandomChar(CharMode(4), 1), '\0');
+    char out[8] = {};
+    FillRandomChars(out, 8, CharMode(7), 1);
+    FillRandomRecord(out, 8, CharMode(-1));
+    EXPECT_EQ(std::string(out, 8), std::string(8, '\0'));
+    EXPECT_EQ(NextRandom64(), first);
+}
+
+// The fills must draw exactly as RandomChar does, across the generator's
+// 312-word regeneration and from any starting point within it.
+TEST(RandomFill, EqualsCharacterByCharacterDrawing) {
+    const std::uint64_t key[4] = {11, 22, 33, 44};
+    struct Case {
+        int skip; // draws taken before the fill
+        std::int64_t count;
+        CharMode mode;
+        std::int64_t position; // -1: record fill (positions 0..count-1)
+    };
+    const Case cases[] = {
+        {0, 1, CharMode::Alphanumeric, -1},    {0, 2, CharMode::Alphanumeric, -1},
+        {1, 5, CharMode::Alphanumeric, -1},    {311, 2, CharMode::Alphanumeric, -1},
+        {7, 1000, CharMode::Alphanumeric, -1}, {310, 625, CharMode::Alphanumeric, -1},
+        {3, 999, CharMode::Digits, -1},        {5, 1001, CharMode::Letters, -1},
+        {0, 0, CharMode::Alphanumeric, -1},    {100, 700, CharMode::Alphanumeric, 1},
+        {100, 700, CharMode::Alphanumeric, 2}, {311, 255, CharMode::Digits, 9},
+        {0, 255, CharMode::Letters, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "skip " << c.skip << " count " << c.count << " mode "
+                                        << int(c.mode) << " position " << c.position);
+        std::string slow(std::size_t(c.count), '?');
+        SeedRandom(key);
+        for (int i = 0; i < c.skip; ++i)
+            NextRandom64();
+        for (std::int64_t j = 0; j < c.count; ++j)
+            slow[std::size_t(j)] = RandomChar(c.mode, c.position < 0 ? j : c.position);
+        const std::uint64_t nextSlow = NextRandom64();
+
+        std::string fast(std::size_t(c.count) + 1, '#');
+        SeedRandom(key);
+        for (int i = 0; i < c.skip; ++i)
+            NextRandom64();
+        if (c.position < 0)
+            FillRandomRecord(fast.data(), c.count, c.mode);
+        else
+            FillRandomChars(fast.data(), c.count, c.mode, c.position);
+        EXPECT_EQ(fast.substr(0, std::size_t(c.count)), slow);
+        EXPECT_EQ(fast.back(), '#') << "wrote past the end";
+        EXPECT_EQ(NextRandom64(), nextSlow) << "drew a different number of outputs";
+    }
+}
+
+TEST(RandomFill, FieldsEqualOneFillPerField) {
+    const std::uint64_t key[4] = {99, 98, 97, 96};
+    struct Case {
+        int skip;
+        std::int64_t fields;
+        std::int64_t length;
+        CharMode mode;
+        std::int64_t firstField;
+    };
+    const Case cases[] = {
+        {0, 32, 8, CharMode::Alphanumeric, 1},  {300, 32, 8, CharMode::Alphanumeric, 2},
+        {5, 3, 255, CharMode::Alphanumeric, 1}, {311, 1, 1, CharMode::Alphanumeric, 7},
+        {1, 40, 17, CharMode::Digits, 1},       {2, 40, 17, CharMode::Letters, 4},
+        {0, 5, 0, CharMode::Alphanumeric, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "skip " << c.skip << ", " << c.fields << " x "
+                                        << c.length << " mode " << int(c.mode));
+        const std::size_t total = std::size_t(c.fields * c.length);
+        std::string slow(total, '?');
+        SeedRandom(key);
+        for (int i = 0; i < c.skip; ++i)
+            NextRandom64();
+        for (std::int64_t f = 0; f < c.fields; ++f)
+            FillRandomChars(slow.data() + f * c.length, c.length, c.mode, c.firstField + f);
+        const std::uint64_t nextSlow = NextRandom64();
+
+        std::string fast(total + 1, '#');
+        SeedRandom(key);
+        for (int i = 0; i < c.skip; ++i)
+            NextRandom64();
+        FillRandomFields(fast.data(), c.fields, c.length, c.mode, c.firstField);
+        EXPECT_EQ(fast.substr(0, total), slow);
+        EXPECT_EQ(fast.back(), '#') << "wrote past the end";
+        EXPECT_EQ(NextRandom64(), nextSlow);
+    }
+}
+
+TEST(RandomFill, EveryCharacterOfEachTableOccurs) {
+    const std::uint64_t key[4] = {5, 6, 7, 8};
+    SeedRandom(key);
+    std::string digits(5000, '\0'), letters(5000, '\0'), mixed(5000, '\0');
+    FillRandomRecord(digits.data(), 5000, CharMode::Digits);
+    FillRandomRecord(letters.data(), 5000, CharMode::Letters);
+    FillRandomRecord(mixed.data(), 5000, CharMode::Alphanumeric);
+    EXPECT_EQ(std::set<char>(digits.begin(), digits.end()).size(), 10u);
+    EXPECT_EQ(std::set<char>(letters.begin(), letters.end()).size(), 52u);
+    EXPECT_TRUE(AllOf(digits, kDigits));
+    EXPECT_TRUE(AllOf(letters, kLetters));
+    std::string even, odd;
+    for (std::size_t j = 0; j < mixed.size(); ++j)
+        (j % 2 ? odd : even) += mixed[j];
+    EXPECT_EQ(std::set<char>(even.begin(), even.end()).size(), 10u);
+    EXPECT_EQ(std::set<char>(odd.begin(), odd.end()).size(), 52u);
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// TEXT runs end to end: real files, the clock fixed at 1700000000 and the
+// displays recorded in the order the run sets them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "engine/staged_writer.h"
+#include "engine_test_support.h"
+#include "platform/core/thread.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr char kDigits[] = "0123456789";
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+class TextRunTest : public testing::Test {
+protected:
+    void SetUp() override { ResetSettings(); }
+    void TearDown() override { ResetSettings(); }
+
+    void ExpectEndedWith(RunOutcome outcome) {
+        EXPECT_EQ(RunState.outcome, outcome);
+        EXPECT_EQ(RunState.running.load(), 0);
+        EXPECT_EQ(RunState.active.load(), 0);
+    }
+
+    FixedClock clock;
+    TempDir dir;
+};
+
+bool IsAlternating(const std::string& line) {
+    for (std::size_t j = 0; j < line.size(); ++j)
+        if (!std::strchr(j % 2 ? kLetters : kDigits, line[j]))
+            return false;
+    return true;
+}
+
+TEST_F(TextRunTest, MatchesTheGoldenFile) {
+    SetText(3, 5);
+    RunText(dir.File("golden.txt"));
+    ExpectEndedWith(RunOutcome::Success);
+    EXPECT_EQ(RunState.error, 0);
+    EXPECT_EQ(ReadFile(dir.File("golden.txt")), ReadDataFile("text_alnum_3x5.bin"));
+    EXPECT_EQ(RunState.bytesWritten, 21);
+}
+
+TEST_F(TextRunTest, DefaultJobReachesTheFileInFiveWrites) {
+    SetText(1000000, 254);
+    RecordingDisplays displays;
+    WriteLog log;
+    RunText(dir.File("default.txt"));
+    ExpectEndedWith(RunOutcome::Success);
+    EXPECT_EQ(log.Counts(), (std::vector<unsigned>{99999998, 2, 99999998, 2, 56000000}));
+    EXPECT_EQ(displays.events, ExpectedDisplays(1000000, 256));
+    ASSERT_GE(displays.events.size(), 5u);
+    EXPECT_EQ(displays.events[2], Bytes("2,560,000"));
+    EXPECT_EQ(displays.events[displays.events.size() - 3], Bytes("256,000,000"));
+
+    const std::string file = ReadFile(dir.File("default.txt"));
+    ASSERT_EQ(file.size(), 256000000u);
+    // Spot checks around both flushes and at the ends.
+    for (std::size_t record : {0u, 390624u, 390625u, 781249u, 781250u, 999999u}) {
+        const std::string line = file.substr(record * 256, 256);
+        EXPECT_EQ(line.substr(254), "\r\n") << "record " << record;
+        EXPECT_TRUE(IsAlternating(line.substr(0, 254))) << "record " << record;
+    }
+}
+
+TEST_F(TextRunTest, ProgressStepsForSmallAndLargeCounts) {
+    // Length 1: three bytes per record keep the large counts quick.
+    for (std::int64_t count : {1, 3, 7, 99, 100, 150, 250, 1000000, 1000001}) {
+        SCOPED_TRACE(count);
+        SetText(count, 1);
+        RecordingDisplays displays;
+        RunText(dir.File("progress.txt"));
+        ExpectEndedWith(RunOutcome::Success);
+        EXPECT_EQ(displays.events, ExpectedDisplays(count, 3));
+        EXPECT_EQ(std::filesystem::file_size(dir.File("progress.txt")), std::uintmax_t(count) * 3);
+    }
+}
+
+TEST_F(TextRunTest, ProgressLandmarks) {
+    struct Case {
+        std::int64_t count;
+        std::size_t steps;
+        ShownEvent lastPercent;
+        ShownEvent lastBytes;
+    };
+    const Case cases[] = {
+        {150, 150, Percent("150"), Bytes("450")},
+        {250, 125, Percent("125"), Bytes("750")},
+        {1000001, 100, Percent("100"), Bytes("3,000,000")}, // the file has 3,000,003
+        {3, 3, Percent("100"), Bytes("9")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        SetText(c.count, 1);
+        RecordingDisplays displays;
+        RunText(dir.File("progress.txt"));
+        ASSERT_EQ(displays.events.size(), c.steps * 3 + 2);
+        EXPECT_EQ(displays.events[0], Bar(0));
+        EXPECT_EQ(displays.events[c.steps * 3 - 2], c.lastPercent);
+        EXPECT_EQ(displays.events[c.steps * 3 - 1], c.lastBytes);
+        EXPECT_EQ(displays.events[c.steps * 3], Bar(100));
+        EXPECT_EQ(displays.events[c.steps * 3 + 1], Percent("100"));
+    }
+}
+
+TEST_F(TextRunTest, CharactersFollowTheModeAndPosition) {
+    struct Case {
+        CharMode mode;
+        std::int64_t length;
+    };
+    const Case cases[] = {{CharMode::Alphanumeric, 1}, {CharMode::Alphanumeric, 2},
+                          {CharMode::Alphanumeric, 5}, {CharMode::Alphanumeric, 313},
+                          {CharMode::Digits, 7},       {CharMode::Letters, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " length " << c.length);
+        SetText(40, c.length, c.mode);
+        RunText(dir.File("modes.txt"));
+        const std::string file = ReadFile(dir.File("modes.txt"));
+        EXPECT_EQ(file.size(), std::size_t(40 * (c.length + 2)));
+        const std::vector<std::string> lines = Lines(file);
+        ASSERT_EQ(lines.size(), 40u);
+        for (const std::string& line : lines) {
+            ASSERT_EQ(line.size(), std::size_t(c.length));
+            if (c.mode == CharMode::Alphanumeric)
+                EXPECT_TRUE(IsAlternating(line)) << line;
+            else
+                EXPECT_TRUE(AllOf(line, c.mode == CharMode::Digits ? kDigits : kLetters)) << line;
+        }
+    }
+}
+
+TEST_F(TextRunTest, ModeSwitchedDuringTheRunAppliesFromTheNextRecord) {
+    SetText(200, 6, CharMode::Alphanumeric);
+    RecordingDisplays displays;
+    // Interval 2: the step showing "50" comes right after record 100.
+    displays.onEvent = [](const ShownEvent& event) {
+        if (event == Percent("50"))
+            GenSettings.textMode = CharMode::Digits;
+    };
+    RunText(dir.File("switch.txt"));
+    const std::vector<std::string> lines = Lines(ReadFile(dir.File("switch.txt")));
+    ASSERT_EQ(lines.size(), 200u);
+    for (std::size_t r = 0; r < 100; ++r)
+        EXPECT_TRUE(IsAlternating(lines[r])) << "record " << r + 1;
+    for (std::size_t r = 100; r < 200; ++r)
+        EXPECT_TRUE(AllOf(lines[r], kDigits)) << "record " << r + 1;
+}
+
+TEST_F(TextRunTest, TwoRunsWithTheSameKeyWriteIdenticalFiles) {
+    SetText(5000, 37);
+    RunText(dir.File("a.txt"));
+    RunText(dir.File("b.txt"));
+    const std::string a = ReadFile(dir.File("a.txt"));
+    EXPECT_EQ(a.size(), 5000u * 39);
+    EXPECT_EQ(a, ReadFile(dir.File("b.txt")));
+}
+
+TEST_F(TextRunTest, ZeroSettingsAndRefusedLengthsLeaveTheFileAlone) {
+    struct Case {
+        std::int64_t count;
+        std::int64_t length;
+        RunOutcome outcome;
+    };
+    const Case cases[] = {
+        {0, 10, RunOutcome::Success},
+        {10, 0, RunOutcome::Success},
+        {0, -5, RunOutcome::Success},
+        {10, -1, RunOutcome::Refused},
+        {10, kMaxTextRecordLength + 1, RunOutcome::Refused},
+        {10, INT64_MIN, RunOutcome::Refused},
+        {-1, INT64_MAX, RunOutcome::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " x " << c.length);
+        WriteFile(dir.File("keep.txt"), "keep me");
+        SetText(c.count, c.length);
+        RecordingDisplays displays;
+        RunState.bytesWritten = 1234;
+        RunText(dir.File("keep.txt"));
+        ExpectEndedWith(c.outcome);
+        EXPECT_EQ(RunState.error, 0);
+        EXPECT_EQ(ReadFile(dir.File("keep.txt")), "keep me");
+        EXPECT_TRUE(displays.events.empty());
+        EXPECT_EQ(RunState.bytesWritten, 1234) << "run state touched";
+    }
+}
+
+TEST_F(TextRunTest, NegativeCountOpensTheFileAndWritesNothing) {
+    WriteFile(dir.File("neg.txt"), "old contents");
+    SetText(-5, 10);
+    RecordingDisplays displays;
+    std::vector<int> runningSeen;
+    displays.onEvent = [&](const ShownEvent&) { runningSeen.push_back(RunState.running.load()); };
+    WriteLog log;
+    RunText(dir.File("neg.txt"));
+    ExpectEndedWith(RunOutcome::Success);
+    EXPECT_EQ(ReadFile(dir.File("neg.txt")), "");
+    EXPECT_TRUE(log.Counts().empty());
+    EXPECT_EQ(displays.events, (std::vector<ShownEvent>{Bar(100), Percent("100")}));
+    EXPECT_EQ(runningSeen, (std::vector<int>{1, 1}));
+}
+
+TEST_F(TextRunTest, OnAWorkerThreadTheOutcomeIsInPlaceOnceActiveDrops) {
+    SetText(3, 5);
+    const std::string path = dir.File("thread.txt").string();
+    std::strncpy(RunParam.path, path.c_str(), sizeof RunParam.path - 1);
+    PrepareRun();
+    EXPECT_EQ(RunState.active.load(), 1);
+    EXPECT_EQ(RunState.outcome, RunOutcome::None);
+    ASSERT_NE(CreateThread(nullptr, 0, TextRunThread, &RunParam, 0, nullptr), nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RunState.active.load(std::memory_order_acquire) != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(RunState.active.load(std::memory_order_acquire), 0);
+    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+    EXPECT_EQ(ReadFile(dir.File("thread.txt")), ReadDataFile("text_alnum_3x5.bin"));
+}
+
+} // namespace

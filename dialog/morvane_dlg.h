@@ -68,4 +68,15 @@ protected:
     CEdit m_csvFieldLen;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The steps the two start commands share; textShape picks the TEXT
+    // recompute, path field and worker, otherwise the CSV ones.
+    void StartRun(bool textShape);
+    // Tells the user how the run that has just ended went: one message,
+    // chosen by RunState.outcome.
+    void AnnounceRunEnd();
+    // Back to the idle face: inputs enabled, bar 0, percent "0", bytes
+    // "000,000,000".
+    void ResetAfterRun();
 };

@@ -1,0 +1,181 @@
+// Starting a run, watching it and telling how it ended. The dialog never
+// waits for the worker: it polls the engine's run state on a timer, and
+// RunState.active (set before the worker starts, cleared as its last act)
+// rather than RunState.running decides whether a run is still going, so a
+// worker that has not yet opened its file is not taken for finished. The
+// announcement comes from the run's recorded outcome, so a failed run is
+// never reported as a created file.
+#include <cstring>
+#include <string>
+
+#include "dialog/morvane_dlg.h"
+#include "engine/gen_settings.h"
+#include "engine/run.h"
+#include "platform/core/crt.h"
+#include "platform/core/thread.h"
+
+namespace {
+
+constexpr UINT kFirstCheckMs = 2000;
+constexpr UINT kLaterCheckMs = 999;
+
+bool RunInProgress() {
+    return RunState.active.load() == 1 || RunState.running.load() == 1;
+}
+
+} // namespace
+
+void CMorvaneDlg::OnMakeText() {
+    StartRun(true);
+}
+
+void CMorvaneDlg::OnMakeCsv() {
+    StartRun(false);
+}
+
+void CMorvaneDlg::StartRun(bool textShape) {
+    // The start buttons are disabled during a run, but Enter or a shortcut
+    // can still deliver their command: it must not start a second run.
+    if (RunState.active.load() == 1)
+        return;
+
+    // Refuse what a run cannot take before the path is looked at, so that
+    // a refused start touches no file.
+    if (textShape) {
+        RecalcTextSize();
+        if (GenSettings.textRecordLength < 0 ||
+            GenSettings.textRecordLength > kMaxTextRecordLength) {
+            MessageBox("レコード長は0から2047483648の範囲で指定してください", "MORVANE", MB_OK);
+            return;
+        }
+    } else {
+        if (!RecalcCsvSize())
+            return;
+        if (GenSettings.csvFieldLength < 0) {
+            MessageBox("項目長は0以上の値を指定してください", "MORVANE", MB_OK);
+            return;
+        }
+    }
+
+    char path[sizeof RunParam.path];
+    (textShape ? m_textPath : m_csvPath).GetWindowText(path, int(sizeof path));
+    if (path[0] == '\0') {
+        MessageBox("ファイル名が指定されていません", "MORVANE", MB_OK);
+        return;
+    }
+    // Proves the file can be written; an existing file is left empty.
+    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        MessageBox("ファイル名が指定されていません", "MORVANE", MB_OK);
+        return;
+    }
+    _close(fd);
+
+    EnableInputs(FALSE);
+    m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    m_progress.SendMessage(PBM_SETPOS, 0, 0);
+    m_percent.SetWindowText("0");
+    std::memcpy(RunParam.path, path, sizeof path);
+
+    PrepareRun();
+    if (!CreateThread(nullptr, 0, textShape ? TextRunThread : CsvRunThread, &RunParam, 0,
+                      nullptr)) {
+        RunState.active.store(0);
+        MessageBox("作成処理を開始できませんでした", "MORVANE", MB_OK);
+        ResetAfterRun();
+        return;
+    }
+    SetTimer(RUN_TIMER_ID, kFirstCheckMs, nullptr);
+}
+
+void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
+    KillTimer(nIDEvent);
+    if (nIDEvent != RUN_TIMER_ID)
+        return;
+    if (RunInProgress()) {
+        SetTimer(RUN_TIMER_ID, kLaterCheckMs, nullptr);
+        return;
+    }
+    AnnounceRunEnd();
+    ResetAfterRun();
+}
+
+void CMorvaneDlg::AnnounceRunEnd() {
+    // outcome was written before active was cleared, and active has been
+    // read as 0, so it is the ended run's.
+    const auto withReason = [](const char* text) {
+        return std::string(text) + "\n" + std::strerror(RunState.error);
+    };
+    switch (RunState.outcome) {
+    case RunOutcome::Success:
+        MessageBox("データファイルが作成されました", RunParam.path, MB_OK);
+        break;
+    case RunOutcome::DiskFull:
+        MessageBox("DISK IS FULL", "MORVANE", MB_OK);
+        break;
+    case RunOutcome::WriteFailed:
+        MessageBox(withReason("ファイルの書き込みに失敗しました").c_str(), "MORVANE", MB_OK);
+        break;
+    case RunOutcome::OpenFailed:
+        MessageBox(withReason("ファイルを開けませんでした").c_str(), "MORVANE", MB_OK);
+        break;
+    case RunOutcome::NoMemory:
+        MessageBox("メモリが不足しているため作成できませんでした", "MORVANE", MB_OK);
+        break;
+    case RunOutcome::Refused:
+        MessageBox("設定値が範囲外のため作成できませんでした", "MORVANE", MB_OK);
+        break;
+    case RunOutcome::None:
+        // No run has ended (a stray tick of the run timer): nothing to tell.
+        break;
+    }
+}
+
+void CMorvaneDlg::ResetAfterRun() {
+    EnableInputs(TRUE);
+    m_progress.SendMessage(PBM_SETPOS, 0, 0);
+    m_percent.SetWindowText("0");
+    m_bytes.SetWindowText("000,000,000");
+}
+
+void CMorvaneDlg::OnExit() {
+    // No message: a close attempt during a run is simply refused.
+    if (RunInProgress())
+        return;
+    CDialogEx::OnCancel();
+}
+
+void CMorvaneDlg::OnTextMode() {
+    // Checked in this order, so a later checked button wins; with none
+    // checked the mode keeps its value.
+    if (m_textDigits.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
+        GenSettings.textMode.store(CharMode::Digits);
+    if (m_textLetters.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
+        GenSettings.textMode.store(CharMode::Letters);
+    if (m_textAlnum.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
+        GenSettings.textMode.store(CharMode::Alphanumeric);
+}
+
+void CMorvaneDlg::OnCsvMode() {
+    if (m_csvDigits.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
+        GenSettings.csvMode.store(CharMode::Digits);
+    if (m_csvLetters.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
+        GenSettings.csvMode.store(CharMode::Letters);
+    if (m_csvAlnum.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
+        GenSettings.csvMode.store(CharMode::Alphanumeric);
+}
+
+void CMorvaneDlg::EnableInputs(BOOL enable) {
+    m_textCount.EnableWindow(enable);
+    m_textRecLen.EnableWindow(enable);
+    m_textSize.EnableWindow(enable);
+    m_csvCount.EnableWindow(enable);
+    m_csvFields.EnableWindow(enable);
+    m_csvFieldLen.EnableWindow(enable);
+    m_csvSize.EnableWindow(enable);
+    m_textPath.EnableWindow(enable);
+    m_csvPath.EnableWindow(enable);
+    m_makeText.EnableWindow(enable);
+    m_makeCsv.EnableWindow(enable);
+    m_exit.EnableWindow(enable);
+}

@@ -1,0 +1,78 @@
+// The live size calculation. Every recompute starts afresh from the field
+// texts, so GenSettings always says what the fields show; a start command
+// runs the same recompute once more just before a run. Values are stored
+// as converted (the start commands decide what a run may take); only the
+// CSV field length is refused here, because no display could show a field
+// that a run will never build.
+#include <cstdint>
+
+#include "dialog/morvane_dlg.h"
+#include "dialog/number_text.h"
+#include "engine/digit_groups.h"
+#include "engine/gen_settings.h"
+#include "platform/core/crt.h"
+
+namespace {
+// Room for what the fields can hold (10 characters) with plenty to spare.
+constexpr int kFieldBuffer = 32;
+} // namespace
+
+void CMorvaneDlg::RecalcTextSize() {
+    char countText[kFieldBuffer];
+    char lengthText[kFieldBuffer];
+    m_textCount.GetWindowText(countText, kFieldBuffer);
+    m_textRecLen.GetWindowText(lengthText, kFieldBuffer);
+
+    GenSettings.textRecordCount = _atoi64(countText);
+    GenSettings.textRecordLength = _atoi64(lengthText);
+    GenSettings.textDataSize =
+        TextDataSize(GenSettings.textRecordCount, GenSettings.textRecordLength);
+
+    // A zero count or length shows the bare "0", whatever the product.
+    if (GenSettings.textRecordLength == 0 || GenSettings.textRecordCount == 0)
+        m_textSize.SetWindowText("0");
+    else
+        m_textSize.SetWindowText(FormatUnitGroups(FormatDigitGroups(GenSettings.textDataSize)));
+}
+
+bool CMorvaneDlg::RecalcCsvSize() {
+    char countText[kFieldBuffer];
+    char fieldsText[kFieldBuffer];
+    char lengthText[kFieldBuffer];
+    m_csvCount.GetWindowText(countText, kFieldBuffer);
+    m_csvFields.GetWindowText(fieldsText, kFieldBuffer);
+    m_csvFieldLen.GetWindowText(lengthText, kFieldBuffer);
+
+    // Stored before the check, and kept whatever it decides.
+    GenSettings.csvRecordCount = platform::SaturatingAtoi(countText);
+    GenSettings.csvFieldCount = platform::SaturatingAtoi(fieldsText);
+    GenSettings.csvFieldLength = platform::SaturatingAtoi(lengthText);
+
+    if (GenSettings.csvFieldLength > kMaxCsvFieldLength) {
+        MessageBox("項目長は256より小さい値を指定してください", "MORVANE", MB_OK);
+        return false;
+    }
+
+    GenSettings.csvRecordLength =
+        CsvRecordLength(GenSettings.csvFieldLength, GenSettings.csvFieldCount);
+    GenSettings.csvDataSize = CsvDataSize(GenSettings.csvRecordLength, GenSettings.csvRecordCount);
+
+    if (GenSettings.csvRecordCount != 0 && GenSettings.csvFieldCount != 0) {
+        // The record length must be in its display before the digit-group
+        // buffer is used again for the data size.
+        m_csvRecLen.SetWindowText(FormatDigitGroups(GenSettings.csvRecordLength));
+        m_csvSize.SetWindowText(FormatUnitGroups(FormatDigitGroups(GenSettings.csvDataSize)));
+    } else {
+        m_csvRecLen.SetWindowText("0");
+        m_csvSize.SetWindowText("0");
+    }
+    return true;
+}
+
+void CMorvaneDlg::OnTextSettingChange() {
+    RecalcTextSize();
+}
+
+void CMorvaneDlg::OnCsvSettingChange() {
+    (void)RecalcCsvSize();
+}

@@ -1,0 +1,168 @@
+// A CMorvaneDlg on Qt's offscreen platform, created with Create() so the
+// test's own event loop drives it, with message boxes answered at once and
+// recorded, the run timer sped up, and output files in a folder of its own
+// (TMPDIR points there while the dialog opens, so the default paths do too).
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialog/morvane_dlg.h"
+#include "engine/gen_settings.h"
+#include "engine/run.h"
+#include "platform/qt/qt_access.h"
+
+struct RecordedBox {
+    std::string text;
+    std::string caption;
+};
+
+// The dialog with its timer ticks observed: each WM_TIMER is recorded,
+// with whether a run was still going, before the dialog handles it.
+class ObservedDlg : public CMorvaneDlg {
+public:
+    struct Tick {
+        UINT_PTR id;
+        bool runGoing;
+    };
+    std::vector<Tick> ticks;
+
+protected:
+    void OnTimer(UINT_PTR id) {
+        ticks.push_back({id, RunState.active.load() == 1 || RunState.running.load() == 1});
+        CMorvaneDlg::OnTimer(id);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+// Header-only test support: each test program includes this once.
+BEGIN_MESSAGE_MAP(ObservedDlg, CMorvaneDlg)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// Back to the values the program starts with, so tests do not leak
+// settings into one another.
+inline void ResetSharedState() {
+    GenSettings.textRecordCount = 1000000;
+    GenSettings.textRecordLength = 256;
+    GenSettings.textDataSize = 0;
+    GenSettings.textMode.store(CharMode::Alphanumeric);
+    GenSettings.csvRecordCount = 1000000;
+    GenSettings.csvFieldCount = 32;
+    GenSettings.csvFieldLength = 8;
+    GenSettings.csvRecordLength = 0;
+    GenSettings.csvDataSize = 0;
+    GenSettings.csvMode.store(CharMode::Alphanumeric);
+    RunState.running.store(0);
+    RunState.active.store(0);
+    RunState.bytesWritten = 0;
+    RunState.outcome = RunOutcome::None;
+    RunState.error = 0;
+    RunParam.path[0] = '\0';
+}
+
+// Lets the event loop run until done() or the time is up; true when done.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class DialogFixture {
+public:
+    // speedup divides every timer period of the dialog.
+    explicit DialogFixture(unsigned speedup = 20) {
+        QLocale::setDefault(QLocale::c());
+        ResetSharedState();
+        SetTimerSpeedupForTesting(speedup);
+        SetMessageBoxHookForTesting([this](const MessageBoxRequest& box) {
+            boxes.push_back({box.text, box.caption});
+            if (onBox)
+                onBox(box);
+            return IDOK;
+        });
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", folder.path().toUtf8());
+        dlg = std::make_unique<ObservedDlg>();
+        created = dlg->Create() != FALSE;
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    }
+
+    ~DialogFixture() {
+        // A worker still running would write into a destroyed dialog.
+        PumpUntil([] { return RunState.active.load() == 0; });
+        dlg->DestroyWindow();
+        dlg.reset();
+        SetMessageBoxHookForTesting(nullptr);
+        SetTimerSpeedupForTesting(1);
+        ResetSharedState();
+    }
+
+    DialogFixture(const DialogFixture&) = delete;
+    DialogFixture& operator=(const DialogFixture&) = delete;
+
+    QWidget* widget(int id) const { return ControlWidget(dlg.get(), id); }
+    QWidget* window() const { return DialogWidget(dlg.get()); }
+    CWnd* item(int id) const { return dlg->GetDlgItem(id); }
+
+    std::string text(int id) const {
+        char buffer[1024];
+        item(id)->GetWindowText(buffer, int(sizeof buffer));
+        return buffer;
+    }
+    // WM_SETTEXT, which raises EN_CHANGE on an edit as typing does.
+    void setText(int id, const std::string& value) const { item(id)->SetWindowText(value.c_str()); }
+    bool enabled(int id) const { return item(id)->IsWindowEnabled() != FALSE; }
+    bool checked(int id) const { return dlg->SendDlgItemMessage(id, BM_GETCHECK) == BST_CHECKED; }
+    int progressPos() const { return int(dlg->SendDlgItemMessage(IDC_PROGRESS, PBM_GETPOS)); }
+    // The command a click, Enter or a shortcut would deliver.
+    void command(int id, UINT code = BN_CLICKED) const {
+        dlg->WindowProc(WM_COMMAND, MAKEWPARAM(id, int(code)), 0);
+    }
+
+    std::string path(const std::string& name) const {
+        return (folder.path() + "/" + QString::fromStdString(name)).toStdString();
+    }
+
+    bool waitForBoxes(std::size_t count, int timeoutMs = 30000) const {
+        return PumpUntil([&] { return boxes.size() >= count; }, timeoutMs);
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<ObservedDlg> dlg;
+    bool created = false;
+    std::vector<RecordedBox> boxes;
+    // Runs inside the hook, while the box would be open.
+    std::function<void(const MessageBoxRequest&)> onBox;
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}

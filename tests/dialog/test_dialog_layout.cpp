@@ -1,0 +1,220 @@
+// The dialog as it opens: field texts, displays, settings, focus, the
+// hidden exit button, the colours each kind of control gets, the way out
+// by Esc and the close box, and a screenshot for the eye.
+#include <QDir>
+#include <QPalette>
+#include <QPixmap>
+#include <QtTest>
+
+#include <filesystem>
+
+#include "dialog/number_text.h"
+#include "dialog_fixture.h"
+
+namespace {
+
+struct ColourAnswer {
+    COLORREF brush;
+    bool textSet;
+    COLORREF text;
+    int bkMode;
+};
+
+// Asks the dialog for a control's colours as the window does.
+ColourAnswer AskColours(DialogFixture& f, UINT message, CWnd* control) {
+    CDC dc;
+    const LRESULT brush = f.dlg->WindowProc(message, WPARAM(&dc), LPARAM(control));
+    return {BrushColor(reinterpret_cast<HBRUSH>(brush)), dc.TextColorSet(), dc.GetTextColor(),
+            dc.GetBkMode()};
+}
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kGrey = RGB(200, 200, 200);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+} // namespace
+
+class TestDialogLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openedState() {
+        DialogFixture f;
+        QVERIFY(f.created);
+        const struct {
+            int id;
+            const char* text;
+        } texts[] = {
+            {IDC_TEXT_COUNT, "1000000"}, {IDC_TEXT_RECLEN, "254"},
+            {IDC_CSV_COUNT, "1000000"},  {IDC_CSV_FIELDS, "32"},
+            {IDC_CSV_FIELDLEN, "8"},     {IDC_TEXT_SIZE, "256M 000K 000"},
+            {IDC_CSV_RECLEN, "287"},     {IDC_CSV_SIZE, "289M 000K 000"},
+            {IDC_PERCENT, "0"},          {IDC_BYTES, "000,000,000"},
+        };
+        for (const auto& t : texts)
+            QCOMPARE(f.text(t.id), std::string(t.text));
+
+        // The defaults name the system's temporary folder.
+        const std::string folder = f.folder.path().toStdString();
+        QCOMPARE(f.text(IDC_TEXT_PATH), (std::filesystem::path(folder) / "SAMPLE.txt").string());
+        QCOMPARE(f.text(IDC_CSV_PATH), (std::filesystem::path(folder) / "SAMPLE.csv").string());
+
+        QCOMPARE(f.progressPos(), 0);
+        QVERIFY(f.checked(IDC_TEXT_ALNUM));
+        QVERIFY(f.checked(IDC_CSV_ALNUM));
+        for (int id : {IDC_TEXT_DIGITS, IDC_TEXT_LETTERS, IDC_CSV_DIGITS, IDC_CSV_LETTERS})
+            QVERIFY(!f.checked(id));
+        QCOMPARE(GenSettings.textMode.load(), CharMode::Alphanumeric);
+        QCOMPARE(GenSettings.csvMode.load(), CharMode::Alphanumeric);
+
+        QCOMPARE(f.window()->focusWidget(), f.widget(IDC_MAKE_TEXT));
+        QVERIFY(!f.item(IDCANCEL)->IsWindowVisible());
+        QVERIFY(f.item(IDC_MAKE_TEXT)->IsWindowVisible());
+
+        // The display targets of a run are this dialog's controls.
+        QCOMPARE(RunParam.percentEdit->GetSafeHwnd(), f.item(IDC_PERCENT)->GetSafeHwnd());
+        QCOMPARE(RunParam.bytesEdit->GetSafeHwnd(), f.item(IDC_BYTES)->GetSafeHwnd());
+        QCOMPARE(RunParam.progressBar->GetSafeHwnd(), f.item(IDC_PROGRESS)->GetSafeHwnd());
+        QVERIFY(f.boxes.empty());
+        QCOMPARE(f.dlg->GetEndResult(), 0);
+    }
+
+    // The five rules, one row per kind of control that asks.
+    void colourRules_data() {
+        QTest::addColumn<uint>("message");
+        QTest::addColumn<int>("id"); // 0: the dialog itself
+        QTest::addColumn<uint>("brush");
+        QTest::addColumn<bool>("textSet");
+        QTest::addColumn<uint>("text");
+        QTest::addColumn<int>("bkMode");
+        QTest::newRow("dialog face") << WM_CTLCOLORDLG << 0 << kWhite << false << 0u << OPAQUE;
+        for (int id : {IDC_TEXT_SIZE, IDC_CSV_SIZE, IDC_BYTES, IDC_CSV_RECLEN})
+            QTest::addRow("display %d", id)
+                << WM_CTLCOLORSTATIC << id << kGrey << true << kBlack << TRANSPARENT;
+        for (int id :
+             {IDC_PERCENT_LABEL, IDC_BYTES_LABEL, IDC_PERCENT, IDC_TEXT_DIGITS, IDC_TEXT_LETTERS,
+              IDC_TEXT_ALNUM, IDC_CSV_DIGITS, IDC_CSV_LETTERS, IDC_CSV_ALNUM})
+            QTest::addRow("on white %d", id)
+                << WM_CTLCOLORSTATIC << id << kWhite << true << kBlack << TRANSPARENT;
+        QTest::newRow("caption") << WM_CTLCOLORSTATIC << int(IDC_STATIC) << kBlack << true << kGreen
+                                 << TRANSPARENT;
+        QTest::newRow("disabled edit")
+            << WM_CTLCOLORSTATIC << int(IDC_TEXT_COUNT) << kBlack << true << kGreen << TRANSPARENT;
+        QTest::newRow("writable edit")
+            << WM_CTLCOLOREDIT << int(IDC_TEXT_PATH) << kWhite << false << 0u << TRANSPARENT;
+        QTest::newRow("push button")
+            << WM_CTLCOLORBTN << int(IDC_MAKE_TEXT) << kWhite << false << 0u << TRANSPARENT;
+    }
+    void colourRules() {
+        QFETCH(uint, message);
+        QFETCH(int, id);
+        QFETCH(uint, brush);
+        QFETCH(bool, textSet);
+        QFETCH(uint, text);
+        QFETCH(int, bkMode);
+        DialogFixture f;
+        CWnd* control = id == 0 ? static_cast<CWnd*>(f.dlg.get()) : f.item(id);
+        QVERIFY(control);
+        const ColourAnswer answer = AskColours(f, message, control);
+        QCOMPARE(answer.brush, COLORREF(brush));
+        QCOMPARE(answer.bkMode, bkMode);
+        if (textSet) {
+            QVERIFY(answer.textSet);
+            QCOMPARE(answer.text, COLORREF(text));
+        }
+    }
+
+    // What the window applied: the captions green on black, the displays on
+    // grey, an input edit green on black while disabled and white again
+    // once enabled.
+    void appliedPalettes() {
+        DialogFixture f;
+        QWidget* display = f.widget(IDC_TEXT_SIZE);
+        QCOMPARE(display->palette().color(QPalette::Active, QPalette::Base), ToQColor(kGrey));
+        QCOMPARE(display->palette().color(QPalette::Active, QPalette::Text), ToQColor(kBlack));
+
+        QWidget* edit = f.widget(IDC_TEXT_COUNT);
+        QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), ToQColor(kWhite));
+        f.item(IDC_TEXT_COUNT)->EnableWindow(FALSE);
+        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Base), ToQColor(kBlack));
+        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Text), ToQColor(kGreen));
+        f.item(IDC_TEXT_COUNT)->EnableWindow(TRUE);
+        QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), ToQColor(kWhite));
+        QVERIFY(edit->palette().color(QPalette::Active, QPalette::Text) != ToQColor(kGreen));
+    }
+
+    // During a real run, at the moment the notice is shown, the inputs are
+    // still disabled and coloured as disabled; afterwards they are back.
+    void disabledEditDuringRun() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "100");
+        ColourAnswer during{};
+        bool disabledDuring = false;
+        f.onBox = [&](const MessageBoxRequest&) {
+            disabledDuring = !f.enabled(IDC_TEXT_COUNT);
+            during = AskColours(f, WM_CTLCOLORSTATIC, f.item(IDC_TEXT_COUNT));
+        };
+        f.command(IDC_MAKE_TEXT);
+        QVERIFY(f.waitForBoxes(1));
+        QVERIFY(disabledDuring);
+        QCOMPARE(during.brush, kBlack);
+        QCOMPARE(during.text, kGreen);
+        QVERIFY(f.enabled(IDC_TEXT_COUNT));
+        const ColourAnswer after = AskColours(f, WM_CTLCOLOREDIT, f.item(IDC_TEXT_COUNT));
+        QCOMPARE(after.brush, kWhite);
+        QVERIFY(!after.textSet);
+    }
+
+    void minimisedIcon_data() {
+        QTest::addColumn<int>("client");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("36 with 32") << 36 << 32 << 2;
+        QTest::newRow("odd room rounds up") << 37 << 32 << 3;
+        QTest::newRow("same size") << 32 << 32 << 0;
+        QTest::newRow("two smaller truncates to 0") << 30 << 32 << 0;
+        QTest::newRow("four smaller") << 28 << 32 << -1;
+    }
+    void minimisedIcon() {
+        QFETCH(int, client);
+        QFETCH(int, icon);
+        QFETCH(int, offset);
+        QCOMPARE(CentredIconOffset(client, icon), offset);
+    }
+
+    // Esc and the close box reach the exit guard, which lets an idle
+    // dialog end with IDCANCEL although the exit button is hidden.
+    void escapeAndCloseBoxEndIdleDialog_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("close box") << true;
+    }
+    void escapeAndCloseBoxEndIdleDialog() {
+        QFETCH(bool, closeBox);
+        DialogFixture f;
+        if (closeBox)
+            f.window()->close();
+        else
+            QTest::keyClick(f.window()->focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(f.dlg->GetEndResult(), IDCANCEL);
+        QVERIFY(f.boxes.empty());
+    }
+
+    void screenshot() {
+        DialogFixture f;
+        const QByteArray dir = qgetenv("MORVANE_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("MORVANE_SCREENSHOT_DIR is not set");
+        const QPixmap shot = f.window()->grab();
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(QDir(QString::fromUtf8(dir)).filePath("dialog.png")));
+    }
+};
+
+QTEST_MAIN(TestDialogLayout)
+#include "test_dialog_layout.moc"

@@ -1,0 +1,424 @@
+// Starting runs, watching them, announcing how they ended, the exit guard
+// and the mode buttons, with the real engine writing real files.
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+
+#include "dialog_fixture.h"
+
+namespace {
+
+const char* const kCreated = "データファイルが作成されました";
+const char* const kNoName = "ファイル名が指定されていません";
+
+// The twelve inputs, in the order the dialog switches them.
+const int kInputs[] = {IDC_TEXT_COUNT, IDC_TEXT_RECLEN,  IDC_TEXT_SIZE, IDC_CSV_COUNT,
+                       IDC_CSV_FIELDS, IDC_CSV_FIELDLEN, IDC_CSV_SIZE,  IDC_TEXT_PATH,
+                       IDC_CSV_PATH,   IDC_MAKE_TEXT,    IDOK,          IDCANCEL};
+// What a run never disables.
+const int kAlwaysEnabled[] = {IDC_CSV_RECLEN,  IDC_PROGRESS,     IDC_PERCENT,    IDC_BYTES,
+                              IDC_TEXT_DIGITS, IDC_TEXT_LETTERS, IDC_TEXT_ALNUM, IDC_CSV_DIGITS,
+                              IDC_CSV_LETTERS, IDC_CSV_ALNUM};
+
+// Records the order in which controls change their enabled state.
+class EnableRecorder : public QObject {
+public:
+    explicit EnableRecorder(DialogFixture& f) {
+        for (int id : kInputs) {
+            QWidget* w = f.widget(id);
+            ids[w] = id;
+            w->installEventFilter(this);
+        }
+    }
+    std::vector<int> order;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            order.push_back(ids.value(watched, 0));
+        return false;
+    }
+
+private:
+    QHash<QObject*, int> ids;
+};
+
+std::vector<int> InputOrder() {
+    return std::vector<int>(std::begin(kInputs), std::end(kInputs));
+}
+
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+} // namespace
+
+class TestRunControl : public QObject {
+    Q_OBJECT
+
+private:
+    // Back to idle after an announcement: inputs on, bar 0, "0", zeros.
+    static void verifyIdle(DialogFixture& f) {
+        for (int id : kInputs)
+            QVERIFY2(f.enabled(id), qPrintable(QString::number(id)));
+        QCOMPARE(f.progressPos(), 0);
+        QCOMPARE(f.text(IDC_PERCENT), std::string("0"));
+        QCOMPARE(f.text(IDC_BYTES), std::string("000,000,000"));
+        QCOMPARE(RunState.active.load(), 0);
+    }
+
+private slots:
+    // The default TEXT run with a small count, into the default path.
+    void textRun() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "1000");
+        const std::string path = f.text(IDC_TEXT_PATH);
+        EnableRecorder recorder(f);
+        bool disabledAtNotice = false;
+        std::string percentAtNotice;
+        f.onBox = [&](const MessageBoxRequest&) {
+            disabledAtNotice = !f.enabled(IDC_MAKE_TEXT);
+            percentAtNotice = f.text(IDC_PERCENT);
+        };
+
+        QTest::mouseClick(f.widget(IDC_MAKE_TEXT), Qt::LeftButton);
+        // Straight after the command, before any event has run: the worker
+        // can at most wait on its first display update.
+        QCOMPARE(recorder.order, InputOrder());
+        for (int id : kInputs)
+            QVERIFY(!f.enabled(id));
+        for (int id : kAlwaysEnabled)
+            QVERIFY(f.enabled(id));
+        const LRESULT range = f.dlg->SendDlgItemMessage(IDC_PROGRESS, PBM_GETRANGE, TRUE);
+        QCOMPARE(int(range), 0);
+        QCOMPARE(int(f.dlg->SendDlgItemMessage(IDC_PROGRESS, PBM_GETRANGE, FALSE)), 100);
+        QCOMPARE(f.progressPos(), 0);
+        QCOMPARE(f.text(IDC_PERCENT), std::string("0"));
+        QCOMPARE(std::string(RunParam.path), path);
+        QVERIFY(FileExists(path));
+
+        QVERIFY(f.waitForBoxes(1));
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        QCOMPARE(f.boxes[0].caption, path);
+        QVERIFY(disabledAtNotice);
+        QCOMPARE(percentAtNotice, std::string("100"));
+        verifyIdle(f);
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(1000 * 256));
+        QCOMPARE(recorder.order.size(), std::size_t(24));
+    }
+
+    void csvRun() {
+        DialogFixture f;
+        f.setText(IDC_CSV_COUNT, "10");
+        f.setText(IDC_CSV_FIELDS, "3");
+        f.setText(IDC_CSV_FIELDLEN, "4");
+        const std::string path = f.path("out.csv");
+        f.setText(IDC_CSV_PATH, path);
+        f.command(IDOK);
+        QVERIFY(f.waitForBoxes(1));
+        QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        QCOMPARE(f.boxes[0].caption, path);
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(10 * (3 * 5 - 1 + 2)));
+        verifyIdle(f);
+    }
+
+    // A start refused before a run: one message, nothing else changes, and
+    // the file is not touched (or not created).
+    void refusedStarts_data() {
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("empty path") << true << int(IDC_TEXT_PATH) << "" << kNoName << false;
+        QTest::newRow("missing folder")
+            << true << int(IDC_TEXT_PATH) << "missing/out.txt" << kNoName << false;
+        QTest::newRow("negative record length")
+            << true << int(IDC_TEXT_RECLEN) << "-5"
+            << "レコード長は0から2047483648の範囲で指定してください" << true;
+        QTest::newRow("record length too long")
+            << true << int(IDC_TEXT_RECLEN) << "2047483649"
+            << "レコード長は0から2047483648の範囲で指定してください" << true;
+        QTest::newRow("negative field length") << false << int(IDC_CSV_FIELDLEN) << "-1"
+                                               << "項目長は0以上の値を指定してください" << true;
+        QTest::newRow("csv empty path") << false << int(IDC_CSV_PATH) << "" << kNoName << false;
+    }
+    void refusedStarts() {
+        QFETCH(bool, text);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QFETCH(bool, fileExists);
+        DialogFixture f;
+        const int pathField = text ? IDC_TEXT_PATH : IDC_CSV_PATH;
+        const std::string path = f.path("kept.dat");
+        f.setText(pathField, path);
+        if (fileExists)
+            WriteFile(path, "keep me");
+        std::string newValue = value.toStdString();
+        if (field == pathField && !newValue.empty())
+            newValue = f.path(newValue);
+        f.setText(field, newValue);
+        // The other shape's path is not looked at.
+        f.setText(text ? IDC_CSV_PATH : IDC_TEXT_PATH, "");
+        QVERIFY(f.boxes.empty());
+
+        f.command(text ? IDC_MAKE_TEXT : IDOK);
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(f.boxes[0].text), message);
+        QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
+        if (fileExists)
+            QCOMPARE(ReadFile(path), std::string("keep me"));
+        if (field == pathField && !newValue.empty())
+            QVERIFY(!FileExists(newValue));
+        for (int id : kInputs)
+            QVERIFY(f.enabled(id));
+        QCOMPARE(RunState.active.load(), 0);
+        QTest::qWait(150); // several periods of the sped-up timer
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QVERIFY(f.dlg->ticks.empty());
+    }
+
+    // A field length of 300 is refused by the recompute: its own message,
+    // once, and the CSV file is not touched.
+    void csvFieldLength300TouchesNoFile() {
+        DialogFixture f;
+        const std::string path = f.path("kept.csv");
+        WriteFile(path, "keep me");
+        f.setText(IDC_CSV_PATH, path);
+        f.setText(IDC_CSV_FIELDLEN, "300");
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        f.command(IDOK);
+        QCOMPARE(f.boxes.size(), std::size_t(2));
+        QCOMPARE(f.boxes[1].text, std::string("項目長は256より小さい値を指定してください"));
+        QCOMPARE(ReadFile(path), std::string("keep me"));
+        QCOMPARE(RunState.active.load(), 0);
+        QVERIFY(f.enabled(IDOK));
+    }
+
+    // The test creation empties an existing file even when the worker then
+    // writes nothing; such a run is announced at the first check.
+    void countZeroTruncatesAndIsAnnouncedAtFirstCheck() {
+        DialogFixture f;
+        const std::string path = f.path("old.txt");
+        WriteFile(path, "old content");
+        f.setText(IDC_TEXT_PATH, path);
+        f.setText(IDC_TEXT_COUNT, "0");
+        f.command(IDC_MAKE_TEXT);
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(0));
+        QVERIFY(f.boxes.empty());
+        QVERIFY(f.waitForBoxes(1));
+        QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        QCOMPARE(f.dlg->ticks.size(), std::size_t(1));
+        QCOMPARE(f.dlg->ticks[0].id, RUN_TIMER_ID);
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(0));
+        verifyIdle(f);
+    }
+
+    // A run longer than the first check: every check before the notice saw
+    // it going, and the notice came at the first check after it ended. Esc
+    // and the close box are refused while it writes. The run is held at its
+    // 50th progress step (the worker waits while this thread shows the
+    // text) until two checks have passed.
+    void longRunAnnouncedAtFirstCheckAfterItsEnd() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "10000");
+        f.setText(IDC_TEXT_PATH, f.path("long.txt"));
+        bool refusedWhileWriting = false;
+        auto* percent = qobject_cast<QLineEdit*>(f.widget(IDC_PERCENT));
+        QVERIFY(percent);
+        QObject::connect(percent, &QLineEdit::textChanged, percent, [&](const QString& text) {
+            if (text != "50")
+                return;
+            PumpUntil([&] { return f.dlg->ticks.size() >= 2; });
+            QTest::keyClick(f.window(), Qt::Key_Escape);
+            f.window()->close();
+            f.command(IDCANCEL);
+            refusedWhileWriting = RunState.running.load() == 1 && f.dlg->GetEndResult() == 0 &&
+                                  f.window()->isVisible() && f.boxes.empty();
+        });
+        f.command(IDC_MAKE_TEXT);
+        QVERIFY(f.waitForBoxes(1));
+        QVERIFY(refusedWhileWriting);
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        const auto& ticks = f.dlg->ticks;
+        QVERIFY(ticks.size() >= 3);
+        for (std::size_t i = 0; i + 1 < ticks.size(); ++i)
+            QVERIFY(ticks[i].runGoing);
+        QVERIFY(!ticks.back().runGoing);
+        QCOMPARE(std::filesystem::file_size(f.path("long.txt")), std::uintmax_t(10000) * 256);
+        verifyIdle(f);
+
+        // Idle again: Esc now ends the dialog.
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QTRY_COMPARE(f.dlg->GetEndResult(), IDCANCEL);
+    }
+
+    // Enter or a shortcut can deliver a start command while a run is
+    // active: it starts nothing and says nothing.
+    void startWhileActiveIsIgnored() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "100000");
+        f.setText(IDC_TEXT_PATH, f.path("first.txt"));
+        f.setText(IDC_CSV_PATH, f.path("second.csv"));
+        f.command(IDC_MAKE_TEXT);
+        QCOMPARE(RunState.active.load(), 1);
+        f.command(IDOK);
+        f.command(IDC_MAKE_TEXT);
+        QVERIFY(f.boxes.empty());
+        QVERIFY(!FileExists(f.path("second.csv")));
+        QVERIFY(f.waitForBoxes(1));
+        QTest::qWait(150);
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(f.boxes[0].caption, f.path("first.txt"));
+    }
+
+    // Switching the TEXT mode mid-run: the records before the switch keep
+    // the alternating pattern, every record after it is digits only. The
+    // CSV mode changes too, without touching the TEXT run.
+    void textModeSwitchDuringRun() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "100000");
+        f.setText(IDC_TEXT_RECLEN, "10");
+        const std::string path = f.path("modes.txt");
+        f.setText(IDC_TEXT_PATH, path);
+        // The switch is made while the worker waits for its first percent
+        // text to be shown, so it falls exactly between records 1000 and
+        // 1001.
+        auto* percent = qobject_cast<QLineEdit*>(f.widget(IDC_PERCENT));
+        QVERIFY(percent);
+        QObject::connect(percent, &QLineEdit::textChanged, percent, [&](const QString& text) {
+            if (text == "1") {
+                qobject_cast<QAbstractButton*>(f.widget(IDC_TEXT_DIGITS))->click();
+                qobject_cast<QAbstractButton*>(f.widget(IDC_CSV_LETTERS))->click();
+            }
+        });
+        f.command(IDC_MAKE_TEXT);
+        QVERIFY(f.waitForBoxes(1));
+        QCOMPARE(GenSettings.textMode.load(), CharMode::Digits);
+        QCOMPARE(GenSettings.csvMode.load(), CharMode::Letters);
+        QVERIFY(f.checked(IDC_TEXT_DIGITS));
+        QVERIFY(f.checked(IDC_CSV_LETTERS));
+
+        const std::string data = ReadFile(path);
+        QCOMPARE(data.size(), std::size_t(100000 * 12));
+        std::size_t alternating = 0;
+        for (std::size_t r = 0; r < 100000; ++r) {
+            const std::string line = data.substr(r * 12, 12);
+            QCOMPARE(line.substr(10), std::string("\r\n"));
+            bool digitsOnly = true;
+            for (int j = 0; j < 10; ++j)
+                digitsOnly = digitsOnly && std::isdigit(static_cast<unsigned char>(line[j]));
+            if (digitsOnly)
+                continue;
+            // Only the records before the switch may alternate.
+            QCOMPARE(alternating, r);
+            ++alternating;
+            for (int j = 0; j < 10; ++j)
+                QCOMPARE(bool(std::isalpha(static_cast<unsigned char>(line[j]))), j % 2 == 1);
+        }
+        QCOMPARE(alternating, std::size_t(1000));
+    }
+
+    void modeButtons_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("textMode");
+        QTest::addColumn<int>("csvMode");
+        QTest::newRow("text digits") << int(IDC_TEXT_DIGITS) << 1 << 3;
+        QTest::newRow("text letters") << int(IDC_TEXT_LETTERS) << 2 << 3;
+        QTest::newRow("csv digits") << int(IDC_CSV_DIGITS) << 3 << 1;
+        QTest::newRow("csv letters") << int(IDC_CSV_LETTERS) << 3 << 2;
+    }
+    void modeButtons() {
+        QFETCH(int, id);
+        QFETCH(int, textMode);
+        QFETCH(int, csvMode);
+        DialogFixture f;
+        QTest::mouseClick(f.widget(id), Qt::LeftButton);
+        QCOMPARE(int(GenSettings.textMode.load()), textMode);
+        QCOMPARE(int(GenSettings.csvMode.load()), csvMode);
+        // And back to the alphanumeric button of the same trio.
+        QTest::mouseClick(f.widget(id <= IDC_TEXT_ALNUM ? IDC_TEXT_ALNUM : IDC_CSV_ALNUM),
+                          Qt::LeftButton);
+        QCOMPARE(GenSettings.textMode.load(), CharMode::Alphanumeric);
+        QCOMPARE(GenSettings.csvMode.load(), CharMode::Alphanumeric);
+    }
+
+    // A timer of another id is killed and nothing else happens.
+    void otherTimerIsOnlyKilled() {
+        DialogFixture f;
+        f.dlg->SetTimer(7, 200, nullptr);
+        QTest::qWait(100);
+        QCOMPARE(f.dlg->ticks.size(), std::size_t(1));
+        QCOMPARE(f.dlg->ticks[0].id, UINT_PTR(7));
+        QVERIFY(f.boxes.empty());
+        QVERIFY(f.enabled(IDC_MAKE_TEXT));
+        QCOMPARE(f.text(IDC_PERCENT), std::string("0"));
+    }
+
+    // The path is read with room for 259 characters: a field holding 260
+    // names the file by its first 259.
+    void longPathUsesFirst259() {
+        DialogFixture f;
+        std::string path = f.path("");
+        path += std::string(260 - path.size(), 'p');
+        QCOMPARE(path.size(), std::size_t(260));
+        f.setText(IDC_TEXT_PATH, path);
+        QCOMPARE(f.text(IDC_TEXT_PATH), path);
+        f.setText(IDC_TEXT_COUNT, "0");
+        f.command(IDC_MAKE_TEXT);
+        const std::string used = path.substr(0, 259);
+        QVERIFY(FileExists(used));
+        QVERIFY(!FileExists(path));
+        QVERIFY(f.waitForBoxes(1));
+        QCOMPARE(f.boxes[0].caption, used);
+    }
+
+    // Failures are told as failures, never as a created file.
+    void diskFullIsAnnounced() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_PATH, "/dev/full");
+        f.setText(IDC_TEXT_COUNT, "1000");
+        f.command(IDC_MAKE_TEXT);
+        QVERIFY(f.waitForBoxes(1));
+        QTest::qWait(100);
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(f.boxes[0].text, std::string("DISK IS FULL"));
+        QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
+        verifyIdle(f);
+    }
+
+    // A file-size limit makes a write fail with EFBIG: the message gives
+    // the system's reason.
+    void writeFailureIsAnnouncedWithReason() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_PATH, f.path("limited.txt"));
+        f.setText(IDC_TEXT_COUNT, "100000"); // 25.6 MB
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = 1000000;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        f.command(IDC_MAKE_TEXT);
+        const bool announced = f.waitForBoxes(1);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(announced);
+        QCOMPARE(f.boxes[0].text,
+                 std::string("ファイルの書き込みに失敗しました\n") + std::strerror(EFBIG));
+        QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
+        verifyIdle(f);
+    }
+};
+
+QTEST_MAIN(TestRunControl)
+#include "test_run_control.moc"

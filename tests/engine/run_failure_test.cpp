@@ -1,0 +1,213 @@
+// Runs that meet real faults: a full device (/dev/full), a file size limit
+// (RLIMIT_FSIZE with SIGXFSZ ignored, which also gives short writes), a
+// missing directory and an address space too small for the record buffer.
+// Each must end as a reported failure with the file holding exactly the
+// bytes written before it, and the displays at 100 as after any run.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "engine/staged_writer.h"
+#include "engine_test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+std::size_t g_largestBlock = 100000000;
+void* LimitedAllocator(std::size_t size) {
+    return size <= g_largestBlock ? std::malloc(size) : nullptr;
+}
+
+// Sets the soft limit of a resource for the life of the object.
+class ResourceLimit {
+public:
+    ResourceLimit(int resource, rlim_t limit) : m_resource(resource) {
+        getrlimit(resource, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        m_ok = setrlimit(resource, &lowered) == 0;
+    }
+    ~ResourceLimit() { setrlimit(m_resource, &m_saved); }
+    bool ok() const { return m_ok; }
+
+private:
+    int m_resource;
+    rlimit m_saved;
+    bool m_ok = false;
+};
+
+// A file size limit that makes writes past it fail with EFBIG instead of
+// killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) : m_limit(RLIMIT_FSIZE, limit) {
+        m_previous = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() { std::signal(SIGXFSZ, m_previous); }
+    bool ok() const { return m_limit.ok(); }
+
+private:
+    ResourceLimit m_limit;
+    void (*m_previous)(int);
+};
+
+class RunFailureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetSettings();
+        g_largestBlock = 100000000;
+        SetStagingAllocatorForTesting(LimitedAllocator);
+    }
+    void TearDown() override {
+        SetStagingAllocatorForTesting(nullptr);
+        ResetSettings();
+    }
+
+    void ExpectFailedRunEnded(RunOutcome outcome, int error, const RecordingDisplays& displays) {
+        EXPECT_EQ(RunState.outcome, outcome);
+        EXPECT_EQ(RunState.error, error) << std::strerror(RunState.error);
+        EXPECT_EQ(RunState.running.load(), 0);
+        EXPECT_EQ(RunState.active.load(), 0);
+        ASSERT_GE(displays.events.size(), 2u);
+        EXPECT_EQ(displays.events[displays.events.size() - 2], Bar(100));
+        EXPECT_EQ(displays.events.back(), Percent("100"));
+    }
+
+    FixedClock clock;
+    TempDir dir;
+};
+
+TEST_F(RunFailureTest, FullDeviceFailsAtTheCloseWhenEverythingWasStaged) {
+    for (bool csv : {false, true}) {
+        SCOPED_TRACE(csv ? "CSV" : "TEXT");
+        SetText(10, 10);
+        SetCsv(10, 3, 4);
+        RecordingDisplays displays;
+        WriteLog log;
+        csv ? RunCsv("/dev/full") : RunText("/dev/full");
+        ExpectFailedRunEnded(RunOutcome::DiskFull, ENOSPC, displays);
+        // Every record was handed over; the one write was the final flush.
+        EXPECT_EQ(displays.events.size(), 10u * 3 + 2);
+        ASSERT_EQ(log.Writes().size(), 1u);
+        EXPECT_EQ(log.Writes()[0].count, csv ? 160u : 120u);
+        EXPECT_EQ(StagingBuffer.initialized, 0);
+    }
+}
+
+TEST_F(RunFailureTest, FullDeviceStopsTheRunAtTheFirstFlush) {
+    g_largestBlock = 1000000;
+    for (bool csv : {false, true}) {
+        SCOPED_TRACE(csv ? "CSV" : "TEXT");
+        SetText(200000, 8);   // 2,000,000 bytes
+        SetCsv(200000, 1, 8); // 2,000,000 bytes
+        RecordingDisplays displays;
+        WriteLog log;
+        csv ? RunCsv("/dev/full") : RunText("/dev/full");
+        ExpectFailedRunEnded(RunOutcome::DiskFull, ENOSPC, displays);
+        // One failed flush of what was staged, then nothing: not the chunk
+        // that caused it and no later record.
+        ASSERT_EQ(log.Writes().size(), 1u);
+        EXPECT_EQ(log.Writes()[0].result, -1);
+        EXPECT_GT(log.Writes()[0].count, 990000u);
+        EXPECT_LT(RunState.bytesWritten, 1000010);
+        // Progress stopped near half way (1,000,000 of 2,000,000 bytes).
+        EXPECT_EQ(displays.events[displays.events.size() - 4], Percent("49"));
+    }
+}
+
+TEST_F(RunFailureTest, FileSizeLimitKeepsExactlyThePrefixBeforeTheFailure) {
+    struct Case {
+        const char* name;
+        bool csv;
+        std::size_t block; // staging block limit: 100,000,000 stages all until the close
+    };
+    const Case cases[] = {
+        {"TEXT, flushes during the run", false, 4000000},
+        {"TEXT, all staged until the close", false, 100000000},
+        {"CSV, flushes during the run", true, 4000000},
+        {"CSV, no block at all", true, 0},
+    };
+    SetText(200000, 248); // 50,000,000 bytes
+    SetCsv(40000, 32, 8); // 11,560,000 bytes
+    // The same key as the failing runs: the reference for their prefix.
+    RunText(dir.File("full.txt"));
+    RunCsv(dir.File("full.csv"));
+    ASSERT_EQ(RunState.outcome, RunOutcome::Success);
+    const std::string fullText = ReadFile(dir.File("full.txt"));
+    const std::string fullCsv = ReadFile(dir.File("full.csv"));
+    ASSERT_EQ(fullText.size(), 50000000u);
+    ASSERT_EQ(fullCsv.size(), 11560000u);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_largestBlock = c.block;
+        const auto path = dir.File(c.csv ? "limited.csv" : "limited.txt");
+        RecordingDisplays displays;
+        WriteLog log;
+        {
+            FileSizeLimit limit(10000000);
+            ASSERT_TRUE(limit.ok());
+            c.csv ? RunCsv(path) : RunText(path);
+        }
+        ExpectFailedRunEnded(RunOutcome::WriteFailed, EFBIG, displays);
+        const std::string file = ReadFile(path);
+        ASSERT_EQ(file.size(), 10000000u);
+        EXPECT_TRUE(file == (c.csv ? fullCsv : fullText).substr(0, 10000000));
+        // The limit cut a write short; the rest of it then failed.
+        const std::vector<ObservedWrite> writes = log.Writes();
+        ASSERT_GE(writes.size(), 2u);
+        EXPECT_EQ(writes.back().result, -1);
+        const ObservedWrite& shortWrite = writes[writes.size() - 2];
+        EXPECT_GT(shortWrite.result, 0);
+        EXPECT_LT(unsigned(shortWrite.result), shortWrite.count);
+    }
+}
+
+TEST_F(RunFailureTest, OutputThatCannotBeOpenedIsReported) {
+    for (bool csv : {false, true}) {
+        SCOPED_TRACE(csv ? "CSV" : "TEXT");
+        SetText(10, 10);
+        SetCsv(10, 3, 4);
+        RecordingDisplays displays;
+        csv ? RunCsv(dir.File("missing/out")) : RunText(dir.File("missing/out"));
+        EXPECT_EQ(RunState.outcome, RunOutcome::OpenFailed);
+        EXPECT_EQ(RunState.error, ENOENT);
+        EXPECT_EQ(RunState.running.load(), 0);
+        EXPECT_EQ(RunState.active.load(), 0);
+        EXPECT_TRUE(displays.events.empty());
+    }
+}
+
+// Current address space in bytes, from /proc/self/statm (pages).
+std::size_t AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(RunFailureTest, NoRecordBufferIsReportedAndTheFileLeftAlone) {
+    WriteFile(dir.File("keep.txt"), "keep me");
+    SetText(10, 2000000000);
+    RecordingDisplays displays;
+    {
+        ResourceLimit limit(RLIMIT_AS, AddressSpaceInUse() + (512u << 20));
+        ASSERT_TRUE(limit.ok());
+        RunText(dir.File("keep.txt"));
+    }
+    EXPECT_EQ(RunState.outcome, RunOutcome::NoMemory);
+    EXPECT_EQ(RunState.error, ENOMEM);
+    EXPECT_EQ(RunState.active.load(), 0);
+    EXPECT_EQ(ReadFile(dir.File("keep.txt")), "keep me");
+    EXPECT_TRUE(displays.events.empty());
+}
+
+} // namespace

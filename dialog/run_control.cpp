@@ -57,7 +57,7 @@ void CMorvaneDlg::StartRun(bool textShape) {
         }
     }
 
-    char path[sizeof RunParam.path];
+    char path[sizeof RunParam.path] = {};
     (textShape ? m_textPath : m_csvPath).GetWindowText(path, int(sizeof path));
     if (path[0] == '\0') {
         MessageBox("ファイル名が指定されていません", "MORVANE", MB_OK);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "dialog_fixture.h"
 
@@ -74,6 +75,37 @@ private:
     }
 
 private slots:
+    // No room for a new thread's stack: the start is told as failed and the
+    // dialog is idle again, with no timer armed. First of all, because the
+    // C library keeps the stacks of ended threads for reuse, and after a run
+    // a new thread would need no new memory.
+    void workerThatCannotStart() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "10");
+        f.setText(IDC_TEXT_PATH, f.path("nothread.txt"));
+        // The address space in use, plus a little: small allocations still
+        // succeed, a thread's stack of several megabytes does not.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        QVERIFY(pages > 0);
+        rlimit old{};
+        getrlimit(RLIMIT_AS, &old);
+        rlimit limited = old;
+        limited.rlim_cur = pages * unsigned(sysconf(_SC_PAGESIZE)) + 2 * 1024 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+        f.command(IDC_MAKE_TEXT);
+        setrlimit(RLIMIT_AS, &old);
+
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(f.boxes[0].text, std::string("作成処理を開始できませんでした"));
+        QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
+        verifyIdle(f);
+        QTest::qWait(150);
+        QVERIFY(f.dlg->ticks.empty());
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+    }
+
     // The default TEXT run with a small count, into the default path.
     void textRun() {
         DialogFixture f;

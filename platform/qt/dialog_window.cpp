@@ -634,6 +634,10 @@ CDialog::~CDialog() {
 }
 
 BOOL CDialog::Create() {
+    return CreateFromTemplate(false);
+}
+
+BOOL CDialog::CreateFromTemplate(bool modal) {
     if (m_window)
         return TRUE;
     const DialogTemplate* t = FindDialogTemplate(m_templateId);
@@ -642,8 +646,11 @@ BOOL CDialog::Create() {
     m_ended = false;
     m_endResult = 0;
     m_window = new DialogWindow(this, *t);
+    // Modality must be set before the window is first shown.
+    if (modal)
+        m_window->setWindowModality(Qt::ApplicationModal);
     m_window->centreOnScreen();
-    if (OnInitDialog())
+    if (OnInitDialog() && m_window)
         m_window->focusFirstTabStop();
     if (m_window && (t->style & WS_VISIBLE) && !m_ended)
         m_window->show();
@@ -651,12 +658,10 @@ BOOL CDialog::Create() {
 }
 
 INT_PTR CDialog::DoModal() {
-    if (!Create())
+    if (!CreateFromTemplate(true))
         return -1;
-    if (!m_ended) {
-        m_window->setWindowModality(Qt::ApplicationModal);
+    if (!m_ended)
         m_window->exec();
-    }
     const int result = GetEndResult();
     DestroyWindow();
     return result;

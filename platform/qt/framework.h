@@ -334,6 +334,7 @@ protected:
 
 private:
     friend class DialogWindow;
+    BOOL CreateFromTemplate(bool modal);
     UINT m_templateId;
     CWnd* m_parent;
     DialogWindow* m_window = nullptr;

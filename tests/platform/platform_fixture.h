@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include <memory>
@@ -59,8 +60,16 @@ public:
         colours.clear();
     }
 
-    template <int Id> void Clicked() { commands.push_back({Id, BN_CLICKED}); }
-    template <int Id> void Changed() { commands.push_back({Id, EN_CHANGE}); }
+    // Handlers that ran on a thread other than the user-interface thread.
+    int offThread = 0;
+
+    template <int Id> void Clicked() { record({Id, BN_CLICKED}); }
+    template <int Id> void Changed() { record({Id, EN_CHANGE}); }
+    void record(Command c) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++offThread;
+        commands.push_back(c);
+    }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override {

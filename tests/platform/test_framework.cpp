@@ -1,0 +1,286 @@
+// The framework around the dialog: messages sent from a worker thread,
+// timers, message boxes, the modal loop and the end of a window's life,
+// icons and painting.
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/qt/qt_private.h"
+#include "platform_fixture.h"
+
+namespace {
+CWinApp testApp("platform-test");
+
+QString Text(const CWnd& w) {
+    char buffer[64];
+    w.GetWindowText(buffer, sizeof buffer);
+    return QString::fromUtf8(buffer);
+}
+
+// A worker that writes the displays as a run does and reads them back.
+struct DisplayWorker {
+    std::atomic<bool> done{false};
+    QString readBack;
+    int previousPos = -1;
+    std::thread thread;
+    void start(RecordingDialog& dlg) {
+        thread = std::thread([this, &dlg] {
+            dlg.m_percent.SetWindowText("42");
+            previousPos = dlg.m_progress.SetPos(42);
+            dlg.m_textCount.SetWindowText("7");
+            readBack = Text(dlg.m_percent);
+            done = true;
+        });
+    }
+    ~DisplayWorker() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+} // namespace
+
+class PaintingDialog : public CDialogEx {
+public:
+    PaintingDialog() : CDialogEx(IDD_MAIN_DIALOG) {}
+    HICON icon = nullptr;
+    QPoint at{20, 30};
+    BOOL drawn = FALSE;
+
+protected:
+    void OnPaint() {
+        CPaintDC dc(this);
+        drawn = dc.DrawIcon(at.x(), at.y(), icon);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintingDialog, CDialogEx)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class TestFramework : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PinLocale(); }
+    void cleanup() {
+        SetMessageBoxHookForTesting(nullptr);
+        SetTimerSpeedupForTesting(1);
+    }
+
+    void workerMessagesAreSynchronous();
+    void workerMessagesArriveDuringAHookedBox();
+    void workerMessagesArriveDuringARealBox();
+    void messageBoxFromAWorkerOpensOnTheGuiThread();
+    void messageBoxCaptionDefaultsToTheAppName();
+    void timersRepeatUntilKilled();
+    void timerIdReuseReplacesAndSpeedupDivides();
+    void doModalRunsUntilEndDialogThenDetaches();
+    void iconsAndPainting();
+};
+
+void TestFramework::workerMessagesAreSynchronous() {
+    OpenDialog d;
+    d.dlg->clear();
+    DisplayWorker worker;
+    worker.start(*d.dlg);
+    QTRY_VERIFY(worker.done);
+    QCOMPARE(worker.readBack, QStringLiteral("42"));
+    QCOMPARE(worker.previousPos, 0);
+    QCOMPARE(d.dlg->m_progress.GetPos(), 42);
+    // The edit's change reached the map on the user-interface thread.
+    QCOMPARE(d.dlg->commands, (std::vector<Command>{{IDC_TEXT_COUNT, EN_CHANGE}}));
+    QCOMPARE(d.dlg->offThread, 0);
+}
+
+void TestFramework::workerMessagesArriveDuringAHookedBox() {
+    OpenDialog d;
+    DisplayWorker worker;
+    std::vector<MessageBoxRequest> boxes;
+    SetMessageBoxHookForTesting([&](const MessageBoxRequest& request) {
+        boxes.push_back(request);
+        // The hook stands for a box's nested loop: the worker runs and
+        // its sends are served while the box is "open".
+        worker.start(*d.dlg);
+        return QTest::qWaitFor([&] { return worker.done.load(); }) ? IDOK : 0;
+    });
+    QCOMPARE(d.dlg->MessageBox("text", "caption", MB_OK), IDOK);
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].text, std::string("text"));
+    QCOMPARE(boxes[0].caption, std::string("caption"));
+    QCOMPARE(boxes[0].type, MB_OK);
+    QCOMPARE(worker.readBack, QStringLiteral("42"));
+}
+
+void TestFramework::workerMessagesArriveDuringARealBox() {
+    OpenDialog d;
+    DisplayWorker worker;
+    QString shownText, shownTitle;
+    QTimer::singleShot(0, this, [&] { worker.start(*d.dlg); });
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !worker.done)
+            return;
+        shownText = box->text();
+        shownTitle = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    QCOMPARE(d.dlg->MessageBox("データファイルが作成されました", "C:\\TEMP\\SAMPLE.txt"), IDOK);
+    QCOMPARE(shownText, QString::fromUtf8("データファイルが作成されました"));
+    QCOMPARE(shownTitle, QStringLiteral("C:\\TEMP\\SAMPLE.txt"));
+    QCOMPARE(worker.readBack, QStringLiteral("42"));
+    QCOMPARE(Text(d.dlg->m_percent), QStringLiteral("42"));
+}
+
+void TestFramework::messageBoxFromAWorkerOpensOnTheGuiThread() {
+    OpenDialog d;
+    bool onGuiThread = false;
+    SetMessageBoxHookForTesting([&](const MessageBoxRequest&) {
+        onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        return IDOK;
+    });
+    std::atomic<int> result{0};
+    std::thread worker([&] { result = d.dlg->MessageBox("DISK IS FULL", "MORVANE"); });
+    QTRY_COMPARE(result.load(), IDOK);
+    worker.join();
+    QVERIFY(onGuiThread);
+}
+
+void TestFramework::messageBoxCaptionDefaultsToTheAppName() {
+    OpenDialog d;
+    std::string caption;
+    SetMessageBoxHookForTesting([&](const MessageBoxRequest& request) {
+        caption = request.caption;
+        return IDOK;
+    });
+    d.dlg->MessageBox("x");
+    QCOMPARE(caption, std::string("platform-test"));
+}
+
+void TestFramework::timersRepeatUntilKilled() {
+    OpenDialog d;
+    QCOMPARE(d.dlg->SetTimer(7, 10, nullptr), UINT_PTR(7));
+    QTRY_VERIFY(d.dlg->ticks.size() >= 3);
+    QVERIFY(d.dlg->KillTimer(7));
+    const std::size_t seen = d.dlg->ticks.size();
+    QTest::qWait(60);
+    QCOMPARE(d.dlg->ticks.size(), seen);
+    QCOMPARE(d.dlg->ticks, std::vector<UINT_PTR>(seen, 7));
+    QVERIFY(!d.dlg->KillTimer(7));
+    QVERIFY(!d.dlg->KillTimer(99));
+
+    // Killed from its own handler, as a run's watch timer does.
+    d.dlg->ticks.clear();
+    d.dlg->onTimer = [&](UINT_PTR id) { d.dlg->KillTimer(id); };
+    d.dlg->SetTimer(8, 5, nullptr);
+    QTRY_COMPARE(d.dlg->ticks.size(), std::size_t(1));
+    QTest::qWait(40);
+    QCOMPARE(d.dlg->ticks.size(), std::size_t(1));
+}
+
+void TestFramework::timerIdReuseReplacesAndSpeedupDivides() {
+    OpenDialog d;
+    d.dlg->SetTimer(100, 600000, nullptr);
+    d.dlg->SetTimer(100, 10, nullptr); // the same timer, now fast
+    QTRY_VERIFY(!d.dlg->ticks.empty());
+    d.dlg->KillTimer(100);
+    QVERIFY(!d.dlg->KillTimer(100)); // there was only one
+
+    d.dlg->ticks.clear();
+    SetTimerSpeedupForTesting(10000);
+    d.dlg->SetTimer(100, 600000, nullptr); // 60 ms
+    QTRY_VERIFY_WITH_TIMEOUT(!d.dlg->ticks.empty(), 3000);
+}
+
+void TestFramework::doModalRunsUntilEndDialogThenDetaches() {
+    RecordingDialog dlg;
+    WindowHandle* held = nullptr;
+    bool wasModal = false;
+    QTimer::singleShot(0, this, [&] {
+        held = dlg.m_textCount.GetSafeHwnd();
+        wasModal = QApplication::activeModalWidget() == DialogWidget(&dlg);
+        // Esc only reaches the map; the dialog ends when a handler says so.
+        QTest::keyClick(DialogWidget(&dlg), Qt::Key_Escape);
+        dlg.EndDialog(IDCANCEL);
+    });
+    QCOMPARE(dlg.DoModal(), INT_PTR(IDCANCEL));
+    QVERIFY(wasModal);
+    QCOMPARE(dlg.commands, (std::vector<Command>{{IDCANCEL, BN_CLICKED}}));
+
+    // The window is gone: members are unbound, held handles are inert.
+    QVERIFY(held);
+    QVERIFY(!dlg.m_textCount.GetSafeHwnd());
+    QVERIFY(!DialogWidget(&dlg));
+    QVERIFY(!dlg.GetDlgItem(IDC_TEXT_COUNT));
+    QVERIFY(!dlg.m_textCount.SetWindowText("1"));
+    QCOMPARE(held->Send(WM_GETTEXTLENGTH, 0, 0), LRESULT(0));
+    std::atomic<bool> lateDone{false};
+    std::atomic<LRESULT> lateResult{-1};
+    std::thread late([&] {
+        lateResult = held->Send(WM_SETTEXT, 0, LPARAM("1"));
+        lateDone = true;
+    });
+    QTRY_VERIFY(lateDone); // the user-interface thread serves it, never joins first
+    late.join();
+    QCOMPARE(lateResult.load(), LRESULT(0));
+    QVERIFY(!held->IsEnabled());
+}
+
+void TestFramework::iconsAndPainting() {
+    const HICON icon = testApp.LoadIcon(IDR_MAINFRAME);
+    QVERIFY(icon);
+    QCOMPARE(testApp.LoadIcon(IDR_MAINFRAME), icon); // shared
+    QVERIFY(!testApp.LoadIcon(4711));
+    QCOMPARE(GetSystemMetrics(SM_CXICON), 32);
+    QCOMPARE(GetSystemMetrics(SM_CYICON), 32);
+
+    PaintingDialog dlg;
+    dlg.icon = icon;
+    QVERIFY(dlg.Create());
+    QWidget* w = DialogWidget(&dlg);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(dlg.SendMessage(WM_SETICON, ICON_BIG, LPARAM(icon)), LRESULT(0));
+    QCOMPARE(dlg.SendMessage(WM_SETICON, ICON_BIG, LPARAM(icon)), LRESULT(icon));
+    QVERIFY(!w->windowIcon().isNull());
+    QCOMPARE(dlg.SendMessage(WM_ICONERASEBKGND, 0, 0), LRESULT(0));
+
+    CRect client;
+    dlg.GetClientRect(&client);
+    QCOMPARE(client.left, 0);
+    QCOMPARE(QSize(client.Width(), client.Height()), w->size());
+
+    // The paint handler draws the icon at its place at 32 x 32 (seen with
+    // the controls out of the way, as when the window is minimised).
+    for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->hide();
+    const QImage shot = w->grab().toImage();
+    QVERIFY(dlg.drawn);
+    const QImage expected = icon->icon.pixmap(32, 32).toImage();
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (qAlpha(expected.pixel(x, y)) == 255) {
+                ++opaque;
+                QCOMPARE(QColor(shot.pixel(dlg.at.x() + x, dlg.at.y() + y)),
+                         QColor(expected.pixel(x, y)));
+            }
+    QVERIFY(opaque > 0);
+
+    // Outside a paint event there is nothing to draw on.
+    CPaintDC stray(&dlg);
+    QVERIFY(!stray.DrawIcon(0, 0, icon));
+
+    QVERIFY(!dlg.IsIconic());
+    w->setWindowState(Qt::WindowMinimized);
+    QVERIFY(dlg.IsIconic());
+    dlg.DestroyWindow();
+}
+
+QTEST_MAIN(TestFramework)
+#include "test_framework.moc"

@@ -82,9 +82,9 @@ check_file() {
     actual=$(stat -c %s "$file")
     [[ $actual == "$size" ]] || fail "$file has $actual bytes, expected $size"
     # Every record ends with CR LF: strip the CR and test the rest.
-    bad=$(tr -d '\r' <"$file" | grep -c -v -E "$pattern" || true)
+    bad=$(tr -d '\r' <"$file" | LC_ALL=C grep -c -v -E "$pattern" || true)
     [[ $bad == 0 ]] || fail "$file has $bad records not matching $pattern"
-    [[ $(grep -c $'\r$' "$file") == $(wc -l <"$file") ]] || fail "$file has a line without CR LF"
+    [[ $(LC_ALL=C grep -c $'\r$' "$file") == $(wc -l <"$file") ]] || fail "$file has a line without CR LF"
 }
 
 # --- A TEXT file: 1000 records of 30 alternating digits and letters --------

@@ -112,6 +112,8 @@ LRESULT QtWindowHandle::HandleHere(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case Kind::Edit:
             static_cast<QLineEdit*>(w)->setText(text);
+            // A set text shows from its start, caret at the beginning.
+            static_cast<QLineEdit*>(w)->setCursorPosition(0);
             // Windows reports a change even when the text stays the same.
             if (m_owner)
                 m_owner->command(m_id, EN_CHANGE, this);
@@ -163,7 +165,12 @@ LRESULT QtWindowHandle::HandleHere(UINT message, WPARAM wParam, LPARAM lParam) {
             const int limit = wParam == 0 || wParam > WPARAM(std::numeric_limits<int>::max())
                                   ? std::numeric_limits<int>::max()
                                   : int(wParam);
-            static_cast<QLineEdit*>(w)->setMaxLength(limit);
+            // Qt re-sets the text on a new limit, which moves the caret to
+            // the end; a limit leaves the caret where it was on Windows.
+            auto* edit = static_cast<QLineEdit*>(w);
+            const int caret = edit->cursorPosition();
+            edit->setMaxLength(limit);
+            edit->setCursorPosition(caret);
         }
         return 0;
     case BM_GETCHECK:

@@ -94,10 +94,11 @@ int GetSystemMetrics(int index) {
 void EnsureClassicLook() {
     static bool substituted = false;
     if (!substituted) {
-        // The template's Japanese face is a Windows font; use the nearest
-        // gothic face that is installed.
+        // The template's Japanese face is a Windows font with proportional
+        // kana; the proportional IPA gothic is the nearest installed face,
+        // the fixed-pitch one the next.
         QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
-                                   {QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")});
+                                   {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
         substituted = true;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "engine/random_chars.h"
 #include "engine_test_support.h"
@@ -18,6 +19,10 @@ struct VectorCase {
     const char* file;
     std::array<std::uint64_t, 4> key;
 };
+
+void PrintTo(const VectorCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class ReferenceVector : public testing::TestWithParam<VectorCase> {};
 
@@ -39,7 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
                     VectorCase{"mt64_clockkey_step.txt",
                                {1700000000, 1700000000, 1700000001, 1700000001}},
                     VectorCase{"mt64_clockkey_minus1.txt",
-                               {4294967295u, 4294967295u, 4294967295u, 4294967295u}}));
+                               {4294967295u, 4294967295u, 4294967295u, 4294967295u}}),
+    // Name each case after its vector file ("mt64_array_12345").
+    [](const testing::TestParamInfo<VectorCase>& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        return name;
+    });
 
 // The clock key is read from four separate clock calls, each cut to 32 bits.
 std::vector<std::int64_t> g_readings;

@@ -496,8 +496,13 @@ void DialogWindow::applyColours(QtWindowHandle* handle) {
         }
     }
     w->setPalette(palette);
-    if (brush && fills)
+    if (brush && fills) {
+        // Buttons fill with their Button role by default; a radio button's
+        // background is the brush's, like a static text's.
+        if (handle->kind() == Kind::Radio)
+            w->setBackgroundRole(QPalette::Window);
         w->setAutoFillBackground(true);
+    }
 }
 
 void DialogWindow::focusFirstTabStop() {

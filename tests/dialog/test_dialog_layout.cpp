@@ -146,6 +146,13 @@ private slots:
         f.item(IDC_TEXT_COUNT)->EnableWindow(TRUE);
         QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), ToQColor(kWhite));
         QVERIFY(edit->palette().color(QPalette::Active, QPalette::Text) != ToQColor(kGreen));
+
+        // What is drawn, not only the palette: the empty right end of a
+        // radio button shows its white brush, a caption cell its black one.
+        const QImage radio = f.widget(IDC_TEXT_DIGITS)->grab().toImage();
+        QCOMPARE(radio.pixelColor(radio.width() - 2, radio.height() / 2), ToQColor(kWhite));
+        const QImage size = display->grab().toImage();
+        QCOMPARE(size.pixelColor(3, size.height() / 2), ToQColor(kGrey));
     }
 
     // During a real run, at the moment the notice is shown, the inputs are

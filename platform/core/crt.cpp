@@ -50,9 +50,13 @@ std::int64_t ParseDecimal(const char* text, std::int64_t lo, std::int64_t hi) {
 
 namespace platform {
 
-void SetWriteObserver(WriteObserver observer) { g_writeObserver.store(observer); }
+void SetWriteObserver(WriteObserver observer) {
+    g_writeObserver.store(observer);
+}
 
-int SaturatingAtoi(const char* text) { return int(ParseDecimal(text, INT_MIN, INT_MAX)); }
+int SaturatingAtoi(const char* text) {
+    return int(ParseDecimal(text, INT_MIN, INT_MAX));
+}
 
 } // namespace platform
 
@@ -101,7 +105,9 @@ int _write(int fd, const void* data, unsigned int count) {
     return result;
 }
 
-int _close(int fd) { return ::close(fd); }
+int _close(int fd) {
+    return ::close(fd);
+}
 
 std::int64_t _time64(std::int64_t* out) {
     const std::int64_t now = std::int64_t(std::time(nullptr));
@@ -133,5 +139,7 @@ char* _i64toa(std::int64_t value, char* text, int radix) {
     return text;
 }
 
-std::int64_t _atoi64(const char* text) { return ParseDecimal(text, INT64_MIN, INT64_MAX); }
+std::int64_t _atoi64(const char* text) {
+    return ParseDecimal(text, INT64_MIN, INT64_MAX);
+}
 #endif

@@ -28,16 +28,28 @@ using LPSTR = char*;
 constexpr COLORREF RGB(int r, int g, int b) {
     return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
 }
-constexpr int GetRValue(COLORREF c) { return int(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 0xFF); }
+constexpr int GetRValue(COLORREF c) {
+    return int(c & 0xFF);
+}
+constexpr int GetGValue(COLORREF c) {
+    return int((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(COLORREF c) {
+    return int((c >> 16) & 0xFF);
+}
 
 constexpr LPARAM MAKELPARAM(int lo, int hi) {
     return LPARAM((std::uint32_t(lo) & 0xFFFF) | ((std::uint32_t(hi) & 0xFFFF) << 16));
 }
-constexpr int LOWORD(std::uintptr_t v) { return int(v & 0xFFFF); }
-constexpr int HIWORD(std::uintptr_t v) { return int((v >> 16) & 0xFFFF); }
-constexpr WPARAM MAKEWPARAM(int lo, int hi) { return WPARAM(MAKELPARAM(lo, hi)); }
+constexpr int LOWORD(std::uintptr_t v) {
+    return int(v & 0xFFFF);
+}
+constexpr int HIWORD(std::uintptr_t v) {
+    return int((v >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(int lo, int hi) {
+    return WPARAM(MAKELPARAM(lo, hi));
+}
 
 // Window messages.
 constexpr UINT WM_SETTEXT = 0x000C;

@@ -29,13 +29,21 @@ int CWnd::GetWindowTextLength() const {
     return m_hWnd ? int(m_hWnd->Send(WM_GETTEXTLENGTH, 0, 0)) : 0;
 }
 
-BOOL CWnd::EnableWindow(BOOL enable) { return m_hWnd ? m_hWnd->Enable(enable) : FALSE; }
+BOOL CWnd::EnableWindow(BOOL enable) {
+    return m_hWnd ? m_hWnd->Enable(enable) : FALSE;
+}
 
-BOOL CWnd::IsWindowEnabled() const { return m_hWnd ? m_hWnd->IsEnabled() : FALSE; }
+BOOL CWnd::IsWindowEnabled() const {
+    return m_hWnd ? m_hWnd->IsEnabled() : FALSE;
+}
 
-BOOL CWnd::ShowWindow(int command) { return m_hWnd ? m_hWnd->Show(command) : FALSE; }
+BOOL CWnd::ShowWindow(int command) {
+    return m_hWnd ? m_hWnd->Show(command) : FALSE;
+}
 
-BOOL CWnd::IsWindowVisible() const { return m_hWnd ? m_hWnd->IsVisible() : FALSE; }
+BOOL CWnd::IsWindowVisible() const {
+    return m_hWnd ? m_hWnd->IsVisible() : FALSE;
+}
 
 CWnd* CWnd::SetFocus() {
     if (m_hWnd)
@@ -43,4 +51,6 @@ CWnd* CWnd::SetFocus() {
     return nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return m_hWnd ? m_hWnd->ControlId() : 0; }
+int CWnd::GetDlgCtrlID() const {
+    return m_hWnd ? m_hWnd->ControlId() : 0;
+}

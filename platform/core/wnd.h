@@ -76,7 +76,9 @@ public:
 
 class CProgressCtrl : public CWnd {
 public:
-    void SetRange(short lower, short upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
+    void SetRange(short lower, short upper) {
+        SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper));
+    }
     int SetPos(int pos) { return int(SendMessage(PBM_SETPOS, WPARAM(pos))); }
     int GetPos() const { return int(SendMessage(PBM_GETPOS)); }
 };

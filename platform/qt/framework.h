@@ -136,11 +136,11 @@ class CWnd;
 
 enum class MessageSignature {
     End,
-    Command,     // void OnX()              WM_COMMAND of one id and code
-    Paint,       // void OnPaint()          WM_PAINT
-    QueryIcon,   // HCURSOR OnQueryDragIcon()
-    Timer,       // void OnTimer(UINT_PTR)  WM_TIMER
-    CtlColor,    // HBRUSH OnCtlColor(CDC*, CWnd*, UINT)  every WM_CTLCOLOR*
+    Command,   // void OnX()              WM_COMMAND of one id and code
+    Paint,     // void OnPaint()          WM_PAINT
+    QueryIcon, // HCURSOR OnQueryDragIcon()
+    Timer,     // void OnTimer(UINT_PTR)  WM_TIMER
+    CtlColor,  // HBRUSH OnCtlColor(CDC*, CWnd*, UINT)  every WM_CTLCOLOR*
 };
 
 // The message value that stands for every control-colour message.
@@ -179,14 +179,16 @@ public:                                                                         
 private:
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
-    const MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); }              \
+    const MessageMap* theClass::GetMessageMap() const {                                            \
+        return GetThisMessageMap();                                                                \
+    }                                                                                              \
     const MessageMap* theClass::GetThisMessageMap() {                                              \
         using ThisClass = theClass;                                                                \
         using TheBaseClass = baseClass;                                                            \
         static const MessageMapEntry entries[] = {
 
 #define END_MESSAGE_MAP()                                                                          \
-    {0, 0, 0, MessageSignature::End, nullptr, nullptr, nullptr, nullptr}                           \
+    { 0, 0, 0, MessageSignature::End, nullptr, nullptr, nullptr, nullptr }                         \
     }                                                                                              \
     ;                                                                                              \
     static const MessageMap map = {&TheBaseClass::GetThisMessageMap, &entries[0]};                 \

@@ -7,8 +7,6 @@ using namespace enginetest;
 
 namespace {
 
-constexpr char kDigits[] = "0123456789";
-constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 class CsvRunTest : public testing::Test {
 protected:

@@ -14,6 +14,11 @@
 
 namespace enginetest {
 
+// The two character tables, written out here rather than taken from the
+// engine, so that the tests check the engine against them.
+constexpr char kDigits[] = "0123456789";
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
 // Outputs listed in a reference vector file of tests/data.
 std::vector<std::uint64_t> ReadVector(const std::string& name);
 // Whole contents of a file ("" when it cannot be read).

@@ -12,8 +12,6 @@ using namespace enginetest;
 
 namespace {
 
-constexpr char kDigits[] = "0123456789";
-constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 struct VectorCase {
     const char* file;

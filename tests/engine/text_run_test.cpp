@@ -14,8 +14,6 @@ using namespace enginetest;
 
 namespace {
 
-constexpr char kDigits[] = "0123456789";
-constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 class TextRunTest : public testing::Test {
 protected:

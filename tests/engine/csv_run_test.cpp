@@ -7,7 +7,6 @@ using namespace enginetest;
 
 namespace {
 
-
 class CsvRunTest : public testing::Test {
 protected:
     void SetUp() override { ResetSettings(); }

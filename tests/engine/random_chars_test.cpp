@@ -12,7 +12,6 @@ using namespace enginetest;
 
 namespace {
 
-
 struct VectorCase {
     const char* file;
     std::array<std::uint64_t, 4> key;

@@ -14,7 +14,6 @@ using namespace enginetest;
 
 namespace {
 
-
 class TextRunTest : public testing::Test {
 protected:
     void SetUp() override { ResetSettings(); }

@@ -28,20 +28,26 @@ void SetPath(const std::filesystem::path& path) {
     std::strncpy(RunParam.path, path.c_str(), sizeof RunParam.path - 1);
 }
 
+// Runs one whole job per iteration into a temporary file.
+void TimeJob(benchmark::State& state, DWORD (*run)(void*), const char* name,
+             std::int64_t fileBytes) {
+    const auto path = TempFile(name);
+    SetPath(path);
+    for (auto _ : state) {
+        PrepareRun();
+        run(&RunParam);
+        if (RunState.outcome != RunOutcome::Success)
+            state.SkipWithError("run failed");
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * fileBytes);
+    std::filesystem::remove(path);
+}
+
 void BM_DefaultTextJob(benchmark::State& state) {
     GenSettings.textRecordCount = 1000000;
     GenSettings.textRecordLength = 254;
     GenSettings.textMode = CharMode::Alphanumeric;
-    const auto path = TempFile("text");
-    SetPath(path);
-    for (auto _ : state) {
-        PrepareRun();
-        TextRunThread(&RunParam);
-        if (RunState.outcome != RunOutcome::Success)
-            state.SkipWithError("run failed");
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * 256000000);
-    std::filesystem::remove(path);
+    TimeJob(state, TextRunThread, "text", 256000000);
 }
 BENCHMARK(BM_DefaultTextJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
@@ -51,16 +57,7 @@ void BM_DefaultCsvJob(benchmark::State& state) {
     GenSettings.csvFieldLength = 8;
     GenSettings.csvRecordLength = 287;
     GenSettings.csvMode = CharMode::Alphanumeric;
-    const auto path = TempFile("csv");
-    SetPath(path);
-    for (auto _ : state) {
-        PrepareRun();
-        CsvRunThread(&RunParam);
-        if (RunState.outcome != RunOutcome::Success)
-            state.SkipWithError("run failed");
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * 289000000);
-    std::filesystem::remove(path);
+    TimeJob(state, CsvRunThread, "csv", 289000000);
 }
 BENCHMARK(BM_DefaultCsvJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 

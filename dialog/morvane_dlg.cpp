@@ -10,7 +10,6 @@
 #include <string>
 #include <system_error>
 
-#include "dialog/number_text.h"
 #include "engine/run.h"
 
 namespace {
@@ -158,6 +157,10 @@ void CMorvaneDlg::OnPaint() {
     GetClientRect(&rect);
     dc.DrawIcon(CentredIconOffset(rect.Width(), iconWidth),
                 CentredIconOffset(rect.Height(), iconHeight), m_hIcon);
+}
+
+int CentredIconOffset(int clientExtent, int iconExtent) {
+    return (clientExtent - iconExtent + 1) / 2;
 }
 
 HCURSOR CMorvaneDlg::OnQueryDragIcon() {

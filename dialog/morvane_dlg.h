@@ -9,6 +9,11 @@
 // The timer that watches a run.
 constexpr UINT_PTR RUN_TIMER_ID = 100;
 
+// Where an icon of iconExtent pixels goes to sit centred in clientExtent
+// pixels: (client - icon + 1) / 2, truncated toward zero, so a client two
+// pixels smaller than the icon gives 0, not -1.
+int CentredIconOffset(int clientExtent, int iconExtent);
+
 class CMorvaneDlg : public CDialogEx {
 public:
     explicit CMorvaneDlg(CWnd* pParent = nullptr);

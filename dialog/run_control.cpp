@@ -128,6 +128,10 @@ void CMorvaneDlg::AnnounceRunEnd() {
     case RunOutcome::None:
         // No run has ended (a stray tick of the run timer): nothing to tell.
         break;
+    case RunOutcome::Stopped:
+        // Only a caller that asked for the stop gets this; the dialog
+        // never asks, so there is nothing it could add.
+        break;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "dialog/morvane_dlg.h"
-#include "dialog/number_text.h"
+#include "engine/number_text.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
 #include "platform/core/crt.h"

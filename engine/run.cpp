@@ -7,7 +7,9 @@
 // A run never shows a window itself: it records how it ended in RunState
 // (outcome and errno) and the dialog tells the user. The first failed write
 // ends the record loop, since a file that lost bytes in the middle is no
-// use as test data; what reached the file before stays. Every exit, early
+// use as test data; what reached the file before stays. A stop request is
+// looked at between records, so a stopped run's file ends on a whole
+// record, with everything staged written out. Every exit, early
 // ones included, stores the outcome before it clears RunState.active, and
 // that store is a release, so a dialog that sees active == 0 sees the
 // outcome too.
@@ -119,13 +121,21 @@ void RunFile(const RunParamRecord& param, RecordCount recordCount, WriteRecord w
     RunState.running.store(1);
     RunState.bytesWritten = 0;
 
-    std::uint64_t key[4];
-    BuildClockKey(key);
-    SeedRandom(key);
+    if (param.hasKey) {
+        SeedRandom(param.key);
+    } else {
+        std::uint64_t key[4];
+        BuildClockKey(key);
+        SeedRandom(key);
+    }
 
     outcome = RunOutcome::Success;
     error = 0;
     for (std::int64_t i = 1; i <= recordCount(); ++i) {
+        if (RunState.stopRequested.load(std::memory_order_relaxed)) {
+            outcome = RunOutcome::Stopped;
+            break;
+        }
         if (!writeRecord()) {
             error = errno;
             outcome = OutcomeOfWriteError(error);
@@ -136,12 +146,19 @@ void RunFile(const RunParamRecord& param, RecordCount recordCount, WriteRecord w
 }
 
 bool OpenOutput(const RunParamRecord& param, int& fd) {
+    if (param.outputFd >= 0) {
+        fd = param.outputFd;
+        return true;
+    }
     fd = _open(param.path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
     return fd >= 0;
 }
 
 void EndRun(const RunParamRecord& param, int fd, RunOutcome outcome, int error) {
-    if (StagedClose(fd) < 0 && outcome == RunOutcome::Success) {
+    // A failed final write is news whether the run went to the end or was
+    // stopped: either way the file lacks bytes it was meant to get.
+    const bool endedWhole = outcome == RunOutcome::Success || outcome == RunOutcome::Stopped;
+    if (StagedClose(fd) < 0 && endedWhole) {
         error = errno;
         outcome = OutcomeOfWriteError(error);
     }
@@ -158,6 +175,7 @@ void EndRun(const RunParamRecord& param, int fd, RunOutcome outcome, int error) 
 
 void PrepareRun() {
     RunState.running.store(0);
+    RunState.stopRequested.store(0);
     RunState.outcome = RunOutcome::None;
     RunState.error = 0;
     RunState.active.store(1, std::memory_order_release);

@@ -15,6 +15,15 @@ struct RunParamRecord {
     CEdit* bytesEdit = nullptr;           // bytes-written display
     CEdit* percentEdit = nullptr;         // percent display
     CProgressCtrl* progressBar = nullptr; // progress bar, range 0..100
+    // The generator's key. Without one (the dialog's way) the run builds
+    // a clock key when it starts; with one, the same settings and key make
+    // the same file again.
+    bool hasKey = false;
+    std::uint64_t key[4] = {};
+    // A descriptor already open for writing (standard output, say) that
+    // the run writes to instead of opening path, and closes at its end as
+    // it would its own file; -1 to open path.
+    int outputFd = -1;
 };
 
 // How a run ended.
@@ -26,6 +35,7 @@ enum class RunOutcome : std::int32_t {
     OpenFailed,  // the output file could not be opened
     DiskFull,    // a write failed for lack of space
     WriteFailed, // a write failed for another reason
+    Stopped,     // ended early on request; the file holds whole records
 };
 
 struct RunStateRecord {
@@ -36,6 +46,10 @@ struct RunStateRecord {
     std::atomic<std::int32_t> active{0};
     // Bytes handed to the staging writer by the current run.
     std::int64_t bytesWritten = 0;
+    // Set to 1 from any thread, or from a signal handler, to end the run
+    // early: the worker finishes the record in hand, writes what is staged
+    // and closes the file (outcome Stopped). PrepareRun clears it.
+    std::atomic<std::int32_t> stopRequested{0};
     // Set by the worker before it clears active; read after active is 0.
     RunOutcome outcome = RunOutcome::None;
     int error = 0; // errno of the failure, 0 on success
@@ -45,7 +59,7 @@ extern RunParamRecord RunParam;
 extern RunStateRecord RunState;
 
 // Called by a start command just before it starts a worker: running 0,
-// active 1, no outcome yet.
+// active 1, no stop request, no outcome yet.
 void PrepareRun();
 
 // Worker routines; param is the address of RunParam. Each returns 0 when

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 
-#include "dialog/number_text.h"
 #include "dialog_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The live size calculation: the number texts on their own, then the
-// recomputes driven through the dialog's real edit controls.
+// The live size calculation: the recomputes driven through the dialog's
+// real edit controls (the size arithmetic itself is tested with the engine).
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -8,14 +8,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "dialog/number_text.h"
 #include "dialog_fixture.h"
 #include "engine/digit_groups.h"
 #include "platform/core/crt.h"
 
 namespace {
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 const char* const kRefusal = "項目長は256より小さい値を指定してください";
 } // namespace
 
@@ -23,81 +21,6 @@ class TestSizeCalc : public QObject {
     Q_OBJECT
 
 private slots:
-    void unitGroups_data() {
-        QTest::addColumn<QString>("digits");
-        QTest::addColumn<QString>("units");
-        QTest::newRow("zero") << "0"
-                              << "000";
-        QTest::newRow("one digit") << "7"
-                                   << "007";
-        QTest::newRow("three digits") << "999"
-                                      << "999";
-        QTest::newRow("thousand") << "1,000"
-                                  << "001K 000";
-        QTest::newRow("two groups") << "12,345"
-                                    << "012K 345";
-        QTest::newRow("default text") << "256,000,000"
-                                      << "256M 000K 000";
-        QTest::newRow("giga") << "1,234,567,890"
-                              << "001G 234M 567K 890";
-        QTest::newRow("tera") << "1,000,000,000,000"
-                              << "001T 000G 000M 000K 000";
-        QTest::newRow("largest shown") << "999,999,999,999,999"
-                                       << "999T 999G 999M 999K 999";
-        QTest::newRow("five commas") << "1,000,000,000,000,000"
-                                     << "";
-        QTest::newRow("int64 max") << "9,223,372,036,854,775,807"
-                                   << "";
-    }
-    void unitGroups() {
-        QFETCH(QString, digits);
-        QFETCH(QString, units);
-        QCOMPARE(QString::fromUtf8(FormatUnitGroups(digits.toUtf8().constData())), units);
-    }
-
-    void unitGroupsBufferIsReused() {
-        const char* first = FormatUnitGroups("1,000");
-        const char* second = FormatUnitGroups("1,000,000,000,000,000");
-        QCOMPARE(first, second);
-        QCOMPARE(second[0], '\0');
-    }
-
-    void sizes_data() {
-        QTest::addColumn<int>("formula"); // 0 TEXT size, 1 CSV record length, 2 CSV size
-        QTest::addColumn<qint64>("a");
-        QTest::addColumn<qint64>("b");
-        QTest::addColumn<qint64>("expected");
-        QTest::newRow("text default") << 0 << qint64(1000000) << qint64(254) << qint64(256000000);
-        QTest::newRow("text empty length") << 0 << qint64(1000000) << qint64(0) << qint64(2000000);
-        QTest::newRow("text negative count") << 0 << qint64(-5) << qint64(254) << qint64(-1280);
-        QTest::newRow("text 10^16")
-            << 0 << qint64(9999999999) << qint64(999998) << qint64(9999999999000000);
-        QTest::newRow("text overflow") << 0 << qint64(9999999999) << qint64(9999999999) << kMax;
-        QTest::newRow("text negative overflow")
-            << 0 << qint64(-9999999999) << qint64(9999999999) << kMin;
-        QTest::newRow("text length at bound") << 0 << qint64(1) << kMax << kMax;
-        QTest::newRow("csv reclen default") << 1 << qint64(8) << qint64(32) << qint64(287);
-        QTest::newRow("csv reclen no fields") << 1 << qint64(8) << qint64(0) << qint64(-1);
-        QTest::newRow("csv reclen empty fields") << 1 << qint64(0) << qint64(32) << qint64(31);
-        QTest::newRow("csv reclen saturated stays") << 1 << kMax << qint64(2) << kMax;
-        QTest::newRow("csv size default")
-            << 2 << qint64(287) << qint64(1000000) << qint64(289000000);
-        QTest::newRow("csv size overflow")
-            << 2 << qint64(549755813631) << qint64(2147483647) << kMax;
-        QTest::newRow("csv size negative overflow")
-            << 2 << qint64(549755813631) << qint64(-2147483648) << kMin;
-    }
-    void sizes() {
-        QFETCH(int, formula);
-        QFETCH(qint64, a);
-        QFETCH(qint64, b);
-        QFETCH(qint64, expected);
-        const std::int64_t got = formula == 0   ? TextDataSize(a, b)
-                                 : formula == 1 ? CsvRecordLength(a, b)
-                                                : CsvDataSize(a, b);
-        QCOMPARE(qint64(got), expected);
-    }
-
     void openingValues() {
         DialogFixture f;
         QVERIFY(f.created);

@@ -171,6 +171,8 @@ void ResetSettings() {
     GenSettings.csvRecordLength = 0;
     GenSettings.csvDataSize = 0;
     GenSettings.csvMode = CharMode::Alphanumeric;
+    RunParam.hasKey = false;
+    RunParam.outputFd = -1;
 }
 
 void SetText(std::int64_t count, std::int64_t length, CharMode mode) {

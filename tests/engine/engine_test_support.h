@@ -88,7 +88,8 @@ public:
     std::vector<unsigned int> Counts() const;
 };
 
-// The settings the program starts with, and both modes back to Alphanumeric.
+// The settings the program starts with, both modes back to Alphanumeric,
+// and a run that builds a clock key and opens its path.
 void ResetSettings();
 void SetText(std::int64_t count, std::int64_t length, CharMode mode = CharMode::Alphanumeric);
 // Sets csvRecordLength as the dialog derives it: (length + 1) * fields - 1.

@@ -3,7 +3,7 @@
 // sizes saturate instead of wrapping, because a ten-digit count times a
 // ten-digit length does not fit in 64 bits and a wrapped size would show
 // as a plausible but false number.
-#include "dialog/number_text.h"
+#include "engine/number_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -98,8 +98,4 @@ std::int64_t CsvRecordLength(std::int64_t fieldLength, std::int64_t fieldCount) 
 
 std::int64_t CsvDataSize(std::int64_t recordLength, std::int64_t recordCount) {
     return Mul(Add({recordLength}, 2), recordCount).value;
-}
-
-int CentredIconOffset(int clientExtent, int iconExtent) {
-    return (clientExtent - iconExtent + 1) / 2;
 }

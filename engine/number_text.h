@@ -1,5 +1,6 @@
-// The number texts and the small arithmetic of the dialog, kept free of any
-// window so that tests reach them directly.
+// The sizes of a job and their unit-grouped text, as the dialog's displays
+// show them; kept in the engine so that every front end computes and shows
+// a job's size the same way.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,3 @@ std::int64_t TextDataSize(std::int64_t recordCount, std::int64_t recordLength);
 std::int64_t CsvRecordLength(std::int64_t fieldLength, std::int64_t fieldCount);
 // (recordLength + 2) x recordCount: a CSV record ends in CR LF.
 std::int64_t CsvDataSize(std::int64_t recordLength, std::int64_t recordCount);
-
-// Where an icon of iconExtent pixels goes to sit centred in clientExtent
-// pixels: (client - icon + 1) / 2, truncated toward zero, so a client two
-// pixels smaller than the icon gives 0, not -1.
-int CentredIconOffset(int clientExtent, int iconExtent);

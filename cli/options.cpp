@@ -1,0 +1,352 @@
+// The options are taken as text and converted here rather than by the
+// parser, because the rules are stricter than any library's defaults: a
+// count of "12ab", " 7" or "1e6" is a mistake to report, not a number to
+// guess at. Each refusal names the option and the values it takes, and a
+// job whose file would not fit in 64 bits is refused as a whole.
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <limits>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+
+// The largest TEXT record a run writes and the largest CSV field it builds.
+constexpr std::int64_t kMaxTextLength = kMaxTextRecordLength;
+constexpr std::int64_t kMaxFieldLength = kMaxCsvFieldLength;
+
+const char kMoreInformation[] = "Run with --help for more information.\n";
+
+const char kExamples[] = R"(
+Examples:
+  morvane-cli text out.txt
+      1,000,000 lines of 254 letters and digits (256 MB)
+  morvane-cli csv --records 3460208 --seed 1700000000 data.csv
+      a 1 GB CSV file, made again byte for byte by the same command
+  morvane-cli csv --records 3460208 - | gzip > data.csv.gz
+      the same kind of file, compressed on the way
+  morvane-cli text --length 1000 --chars digits --dry-run out.txt
+      the record length and size, without writing anything
+
+The key of every run is printed on standard error; --key with it makes the
+same file again. Exit status: 0 the file was written whole, 1 the run
+failed, 2 bad usage (nothing was touched), 130 interrupted.
+)";
+
+// "1,234" for messages, so that long limits can be read at a glance.
+std::string Grouped(std::int64_t value) {
+    const bool negative = value < 0;
+    const std::uint64_t magnitude = negative ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    const std::string digits = std::to_string(magnitude);
+    std::string text = negative ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+// The option texts as given, before conversion.
+struct OptionTexts {
+    std::string records;
+    std::string length;
+    std::string fields;
+    std::string fieldLength;
+    std::string chars = "alnum";
+    std::string seed;
+    std::string key;
+    bool quiet = false;
+    bool dryRun = false;
+    std::string output;
+};
+
+void AddCommonOptions(CLI::App& command, OptionTexts& texts) {
+    command
+        .add_option("--chars", texts.chars,
+                    "characters: digits, letters or alnum (both, alternating)")
+        ->type_name("SET")
+        ->check(CLI::IsMember({"digits", "letters", "alnum"}));
+    CLI::Option* seed =
+        command.add_option("--seed", texts.seed,
+                           "key of four words equal to the low 32 bits of T: remakes a file that "
+                           "the dialog made in calendar second T");
+    seed->type_name("T");
+    CLI::Option* key = command.add_option("--key", texts.key,
+                                          "the generator's key: four decimal words, 0 to 2^64-1");
+    key->type_name("K0,K1,K2,K3");
+    seed->excludes(key);
+    command.add_flag("--quiet", texts.quiet, "print nothing but errors");
+    command.add_flag("--dry-run", texts.dryRun,
+                     "print the record length and the size; write nothing");
+    command.add_option("OUTPUT", texts.output, "file to write, or - for standard output")
+        ->required();
+}
+
+// Collects the first refusal; later conversions are skipped once one failed.
+class Checker {
+public:
+    std::int64_t Number(const std::string& option, const std::string& text, std::int64_t min,
+                        std::int64_t max, std::int64_t fallback) {
+        if (text.empty() && !m_given)
+            return fallback;
+        const auto value = ParseWholeNumber(text, min, max);
+        if (!value) {
+            Refuse(option + ": '" + text + "' is not a whole number from " + Grouped(min) + " to " +
+                   Grouped(max));
+            return fallback;
+        }
+        return *value;
+    }
+
+    void Refuse(const std::string& message) {
+        if (m_message.empty())
+            m_message = message;
+    }
+    // Marks the next Number call's text as given on the command line even
+    // when empty ("--records=" must be refused, not defaulted).
+    Checker& Given(bool given) {
+        m_given = given;
+        return *this;
+    }
+    const std::string& Message() const { return m_message; }
+
+private:
+    std::string m_message;
+    bool m_given = false;
+};
+
+CharMode ModeOf(const std::string& chars) {
+    if (chars == "digits")
+        return CharMode::Digits;
+    if (chars == "letters")
+        return CharMode::Letters;
+    return CharMode::Alphanumeric;
+}
+
+// a * b for non-negative a and b, or nothing when it leaves int64.
+std::optional<std::int64_t> Product(std::int64_t a, std::int64_t b) {
+    if (a != 0 && b > kInt64Max / a)
+        return std::nullopt;
+    return a * b;
+}
+
+// The record and file sizes of a job, or nothing when either leaves int64.
+std::optional<std::int64_t> RecordBytesOf(const CliJob& job) {
+    if (job.kind == JobKind::Text)
+        return job.length + 2; // the length is at most 2,047,483,648
+    // (fieldLength + 1) * fields - 1 characters, then CR LF.
+    const auto fieldsAndCommas = Product(job.fieldLength + 1, job.fields);
+    if (!fieldsAndCommas || *fieldsAndCommas > kInt64Max - 1)
+        return std::nullopt;
+    return *fieldsAndCommas + 1;
+}
+
+std::optional<std::int64_t> FileBytesOf(const CliJob& job) {
+    const auto record = RecordBytesOf(job);
+    if (!record)
+        return std::nullopt;
+    return Product(*record, job.records);
+}
+
+std::optional<std::uint64_t> ParseKeyText(const std::string& text, std::uint64_t key[4]) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        words.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (words.size() != 4)
+        return std::nullopt;
+    for (int k = 0; k < 4; ++k) {
+        const auto word = ParseKeyWord(words[std::size_t(k)]);
+        if (!word)
+            return std::nullopt;
+        key[k] = *word;
+    }
+    return key[0];
+}
+
+} // namespace
+
+std::int64_t CliJob::RecordBytes() const {
+    return RecordBytesOf(*this).value_or(kInt64Max);
+}
+
+std::int64_t CliJob::FileBytes() const {
+    return FileBytesOf(*this).value_or(kInt64Max);
+}
+
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t min,
+                                             std::int64_t max) {
+    bool negative = false;
+    if (!text.empty() && text.front() == '-' && min < 0) {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    // Accumulated as a negative number, whose range is the wider one.
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int digit = c - '0';
+        if (value < (kInt64Min + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == kInt64Min)
+            return std::nullopt;
+        value = -value;
+    }
+    if (value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint64_t> ParseKeyWord(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const unsigned digit = unsigned(c - '0');
+        if (value > (kMax - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
+    ParsedCommandLine result;
+    CLI::App app{"Makes large files of random test data: TEXT records of random characters, or "
+                 "CSV records of fixed-width fields. The same engine and the same bytes as the "
+                 "MORVANE dialog.",
+                 "morvane-cli"};
+    app.require_subcommand(1);
+    app.footer(kExamples);
+
+    OptionTexts text;
+    CLI::App* textCommand =
+        app.add_subcommand("text", "records of random characters, each ending in CR LF");
+    CLI::Option* textRecords =
+        textCommand->add_option("--records", text.records, "number of records (default 1,000,000)");
+    textRecords->type_name("N");
+    CLI::Option* textLength = textCommand->add_option(
+        "--length", text.length, "characters in a record, before CR LF (default 254)");
+    textLength->type_name("L");
+    AddCommonOptions(*textCommand, text);
+
+    OptionTexts csv;
+    CLI::App* csvCommand = app.add_subcommand(
+        "csv", "records of fixed-width fields separated by commas, each ending in CR LF");
+    CLI::Option* csvRecords =
+        csvCommand->add_option("--records", csv.records, "number of records (default 1,000,000)");
+    csvRecords->type_name("N");
+    CLI::Option* csvFields =
+        csvCommand->add_option("--fields", csv.fields, "fields in a record (default 32)");
+    csvFields->type_name("F");
+    CLI::Option* csvFieldLength = csvCommand->add_option("--field-length", csv.fieldLength,
+                                                         "characters in a field (default 8)");
+    csvFieldLength->type_name("W");
+    AddCommonOptions(*csvCommand, csv);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) {
+            // --help: the parser prints the help of the command asked about.
+            app.exit(error, out, err);
+            result.out = out.str();
+            result.err = err.str();
+            result.exitStatus = kExitSuccess;
+        } else {
+            result.err = std::string("morvane-cli: ") + error.what() + "\n" + kMoreInformation;
+            result.exitStatus = kExitUsage;
+        }
+        return result;
+    }
+
+    CliJob job;
+    const bool isText = textCommand->parsed();
+    const OptionTexts& texts = isText ? text : csv;
+    Checker check;
+    if (isText) {
+        job.kind = JobKind::Text;
+        job.records = check.Given(textRecords->count() > 0)
+                          .Number("--records", texts.records, 1, kInt64Max, job.records);
+        job.length = check.Given(textLength->count() > 0)
+                         .Number("--length", texts.length, 1, kMaxTextLength, job.length);
+    } else {
+        job.kind = JobKind::Csv;
+        job.records = check.Given(csvRecords->count() > 0)
+                          .Number("--records", texts.records, 1, kInt64Max, job.records);
+        job.fields = check.Given(csvFields->count() > 0)
+                         .Number("--fields", texts.fields, 1, kInt64Max, job.fields);
+        job.fieldLength =
+            check.Given(csvFieldLength->count() > 0)
+                .Number("--field-length", texts.fieldLength, 0, kMaxFieldLength, job.fieldLength);
+    }
+    job.mode = ModeOf(texts.chars);
+    job.quiet = texts.quiet;
+    job.dryRun = texts.dryRun;
+    job.output = texts.output;
+
+    CLI::App& command = isText ? *textCommand : *csvCommand;
+    if (command.count("--seed") > 0) {
+        const auto seed = check.Given(true).Number("--seed", texts.seed, kInt64Min, kInt64Max, 0);
+        job.hasKey = true;
+        for (std::uint64_t& word : job.key)
+            word = std::uint64_t(std::uint32_t(std::uint64_t(seed)));
+    }
+    if (command.count("--key") > 0) {
+        job.hasKey = true;
+        if (!ParseKeyText(texts.key, job.key))
+            check.Refuse("--key: '" + texts.key +
+                         "' is not four whole numbers from 0 to 18,446,744,073,709,551,615 "
+                         "separated by commas");
+    }
+
+    if (check.Message().empty()) {
+        if (job.kind == JobKind::Csv && job.fieldLength == 0 && job.fields == 1)
+            check.Refuse("--field-length 0 with --fields 1 makes records with no characters: "
+                         "give --fields 2 or more, or a longer field");
+        else if (!FileBytesOf(job))
+            check.Refuse("the file would be larger than " + Grouped(kInt64Max) + " bytes: lower " +
+                         (job.kind == JobKind::Text ? "--records or --length"
+                                                    : "--records, --fields or --field-length"));
+    }
+    if (check.Message().empty()) {
+        if (job.output.empty())
+            check.Refuse("OUTPUT: the path is empty");
+        else if (job.output.size() > kMaxPathBytes)
+            check.Refuse("OUTPUT: the path is longer than " + std::to_string(kMaxPathBytes) +
+                         " bytes");
+        else if (job.output.find('\0') != std::string::npos)
+            check.Refuse("OUTPUT: the path holds a zero byte");
+    }
+
+    if (!check.Message().empty()) {
+        result.err = "morvane-cli: " + check.Message() + "\n" + kMoreInformation;
+        result.exitStatus = kExitUsage;
+        return result;
+    }
+    result.run = true;
+    result.job = job;
+    return result;
+}

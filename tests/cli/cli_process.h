@@ -1,0 +1,51 @@
+// Runs the built morvane-cli as a separate process, as a shell would:
+// arguments, standard streams (pipes, files or a terminal), signals and
+// the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace clitest {
+
+struct Finished {
+    int status = -1; // exit status, or 128 + signal number
+    std::string out; // standard output, when it was a pipe
+    std::string err; // standard error, when it was a pipe
+};
+
+// Where a standard stream of the child goes: a pipe read by the test
+// (fd < 0), or a descriptor handed to it.
+struct Streams {
+    int out = -1;
+    int err = -1;
+};
+
+class CliProcess {
+public:
+    CliProcess(const std::vector<std::string>& args, Streams streams = {});
+    ~CliProcess();
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // Reads the pipes to their end and waits for the exit.
+    Finished Wait();
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    bool m_waited = false;
+};
+
+// Starts, waits and returns what happened.
+Finished RunCli(const std::vector<std::string>& args, Streams streams = {});
+
+// Runs a command line through /bin/sh -c with MORVANE_CLI set to the
+// program's path.
+Finished RunShell(const std::string& command);
+
+} // namespace clitest

@@ -1,0 +1,335 @@
+// morvane-cli run as a user runs it: real files, pipes, a terminal, a full
+// device and an interrupt, each judged by the exit status, the messages
+// and the bytes that reached the output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include "cli_process.h"
+#include "engine_test_support.h"
+
+using namespace clitest;
+using namespace enginetest;
+
+namespace {
+
+class CliProcessTest : public testing::Test {
+protected:
+    void SetUp() override { ResetSettings(); }
+    void TearDown() override { ResetSettings(); }
+
+    std::string Path(const std::string& name) const { return dir.File(name).string(); }
+
+    TempDir dir;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(CliProcessTest, FilesEqualTheGoldenFiles) {
+    Finished text = RunCli(
+        {"text", "--records", "3", "--length", "5", "--seed", "1700000000", Path("golden.txt")});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(ReadFile(Path("golden.txt")), ReadDataFile("text_alnum_3x5.bin"));
+    EXPECT_TRUE(Contains(text.err, "key 1700000000,1700000000,1700000000,1700000000")) << text.err;
+    EXPECT_TRUE(Contains(text.err, "wrote 21 bytes to " + Path("golden.txt"))) << text.err;
+    EXPECT_TRUE(text.out.empty());
+
+    Finished csv = RunCli({"csv", "--records", "2", "--fields", "3", "--field-length", "4", "--key",
+                           "1700000000,1700000000,1700000000,1700000000", Path("golden.csv")});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(ReadFile(Path("golden.csv")), ReadDataFile("csv_alnum_2x3x4.bin"));
+}
+
+TEST_F(CliProcessTest, SeedEqualsTheKeyOfItsLow32Bits) {
+    struct Case {
+        const char* seed;
+        const char* word;
+    };
+    for (const Case& c : {Case{"-1", "4294967295"}, Case{"1700000000", "1700000000"},
+                          Case{"6000000000", "1705032704"}}) {
+        const std::string w = c.word;
+        ASSERT_EQ(RunCli({"text", "--records", "50", "--length", "33", "--seed", c.seed,
+                          Path("seed.txt")})
+                      .status,
+                  0);
+        ASSERT_EQ(RunCli({"text", "--records", "50", "--length", "33", "--key",
+                          w + "," + w + "," + w + "," + w, Path("key.txt")})
+                      .status,
+                  0);
+        const std::string seeded = ReadFile(Path("seed.txt"));
+        EXPECT_EQ(seeded.size(), 50u * 35) << c.seed;
+        EXPECT_EQ(seeded, ReadFile(Path("key.txt"))) << c.seed;
+    }
+}
+
+// The engine run in this process with the same settings and key is the
+// reference: the program must add, drop or change nothing.
+TEST_F(CliProcessTest, FilesEqualTheEnginesForTheSameKey) {
+    struct Case {
+        std::vector<std::string> args;
+        bool csv;
+        std::int64_t count, a, b;
+        CharMode mode;
+    };
+    const Case cases[] = {
+        {{"text", "--records", "2000", "--length", "77", "--chars", "digits"},
+         false,
+         2000,
+         77,
+         0,
+         CharMode::Digits},
+        {{"text", "--records", "150", "--length", "1", "--chars", "letters"},
+         false,
+         150,
+         1,
+         0,
+         CharMode::Letters},
+        {{"csv", "--records", "1500", "--fields", "7", "--field-length", "5"},
+         true,
+         1500,
+         7,
+         5,
+         CharMode::Alphanumeric},
+        {{"csv", "--records", "40", "--fields", "3", "--field-length", "0", "--chars", "digits"},
+         true,
+         40,
+         3,
+         0,
+         CharMode::Digits},
+    };
+    const std::uint64_t key[4] = {11, 22, 33, 18446744073709551557u};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--key", "11,22,33,18446744073709551557", Path("cli")});
+        const Finished cli = RunCli(args);
+        ASSERT_EQ(cli.status, 0) << cli.err;
+
+        RunParam.hasKey = true;
+        std::memcpy(RunParam.key, key, sizeof key);
+        if (c.csv) {
+            SetCsv(c.count, c.a, c.b, c.mode);
+            RunCsv(dir.File("engine"));
+        } else {
+            SetText(c.count, c.a, c.mode);
+            RunText(dir.File("engine"));
+        }
+        ASSERT_EQ(RunState.outcome, RunOutcome::Success);
+        const std::string expected = ReadFile(dir.File("engine"));
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(ReadFile(Path("cli")), expected) << c.args[0] << " " << c.args[2];
+    }
+}
+
+TEST_F(CliProcessTest, StandardOutputEqualsTheFile) {
+    const std::vector<std::string> job = {"csv", "--records", "3000", "--seed", "3"};
+    std::vector<std::string> toFile = job;
+    toFile.push_back(Path("out.csv"));
+    ASSERT_EQ(RunCli(toFile).status, 0);
+    std::vector<std::string> toStdout = job;
+    toStdout.push_back("-");
+    const Finished piped = RunCli(toStdout);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out.size(), 3000u * 289);
+    EXPECT_EQ(piped.out, ReadFile(Path("out.csv")));
+    EXPECT_TRUE(Contains(piped.err, "to standard output")) << piped.err;
+}
+
+TEST_F(CliProcessTest, PipesIntoGzip) {
+    const Finished shell = RunShell("\"$MORVANE_CLI\" csv --records 20000 --seed 12 --quiet - | "
+                                    "gzip -c > '" +
+                                    Path("data.csv.gz") + "' && gzip -dc '" + Path("data.csv.gz") +
+                                    "' > '" + Path("unzipped.csv") + "'");
+    ASSERT_EQ(shell.status, 0) << shell.err;
+    EXPECT_TRUE(shell.err.empty()) << shell.err;
+    ASSERT_EQ(RunCli({"csv", "--records", "20000", "--seed", "12", Path("direct.csv")}).status, 0);
+    const std::string unzipped = ReadFile(Path("unzipped.csv"));
+    EXPECT_EQ(unzipped.size(), 20000u * 289);
+    EXPECT_EQ(unzipped, ReadFile(Path("direct.csv")));
+}
+
+TEST_F(CliProcessTest, RefusalsAndDryRunsLeaveAnExistingFileUntouched) {
+    const std::string out = Path("existing.txt");
+    WriteFile(out, "keep me");
+    const std::vector<std::vector<std::string>> refused = {
+        {"text", "--records", "-1", out},
+        {"text", "--length", "0", out},
+        {"text", "--length", "2047483649", out},
+        {"csv", "--field-length", "256", out},
+        {"csv", "--records", "12ab", out},
+        {"text", "--records", "9223372036854775807", out},
+        {"text", "--seed", "1", "--key", "1,2,3,4", out},
+        {"text", "--chars", "octal", out},
+    };
+    for (const auto& args : refused) {
+        const Finished f = RunCli(args);
+        EXPECT_EQ(f.status, 2) << args[1] << " " << args[2];
+        EXPECT_TRUE(Contains(f.err, args[1])) << f.err;
+        EXPECT_EQ(ReadFile(out), "keep me") << args[1] << " " << args[2];
+    }
+    const Finished dry = RunCli({"text", "--dry-run", out});
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(ReadFile(out), "keep me");
+}
+
+TEST_F(CliProcessTest, DryRunPrintsTheDialogsSizeTexts) {
+    const Finished text = RunCli({"text", "--dry-run", Path("never.txt")});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, "record length  254\n"
+                        "data size      256M 000K 000\n"
+                        "bytes          256,000,000\n");
+    EXPECT_TRUE(text.err.empty()) << text.err;
+    const Finished csv = RunCli({"csv", "--dry-run", Path("never.csv")});
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out, "record length  287\n"
+                       "data size      289M 000K 000\n"
+                       "bytes          289,000,000\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("never.txt")));
+    EXPECT_FALSE(std::filesystem::exists(Path("never.csv")));
+}
+
+TEST_F(CliProcessTest, FailedRunsExitOneAndSayWhy) {
+    const Finished full = RunCli({"text", "--records", "100000", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(Contains(full.err, "disk full: /dev/full is incomplete")) << full.err;
+
+    const int device = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(device, 0);
+    const Finished fullPipe = RunCli({"csv", "--records", "10", "--quiet", "-"}, {device, -1});
+    ::close(device);
+    EXPECT_EQ(fullPipe.status, 1);
+    EXPECT_TRUE(Contains(fullPipe.err, "disk full: standard output is incomplete")) << fullPipe.err;
+
+    const Finished missing = RunCli({"text", Path("no/such/dir.txt")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(Contains(missing.err,
+                         "cannot open " + Path("no/such/dir.txt") + ": No such file or directory"))
+        << missing.err;
+}
+
+TEST_F(CliProcessTest, QuietSuccessPrintsNothing) {
+    const Finished quiet = RunCli({"text", "--records", "10", "--quiet", Path("q.txt")});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+    EXPECT_TRUE(quiet.out.empty());
+    EXPECT_EQ(ReadFile(Path("q.txt")).size(), 10u * 256);
+}
+
+// A pseudo-terminal in place of a real one.
+class Terminal {
+public:
+    Terminal() { m_ok = ::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) == 0; }
+    ~Terminal() {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    bool ok() const { return m_ok; }
+    int Slave() const { return m_slave; }
+    // Everything shown, once the child has gone: the test's own end of
+    // the terminal is closed first, so that reading ends.
+    std::string Shown() {
+        ::close(m_slave);
+        m_slave = -1;
+        std::string shown;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_master, buffer, sizeof buffer)) > 0)
+            shown.append(buffer, std::size_t(n));
+        return shown;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    bool m_ok = false;
+};
+
+TEST_F(CliProcessTest, StandardOutputThatIsATerminalIsRefused) {
+    Terminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    const Finished f = RunCli({"text", "--records", "10", "-"}, {terminal.Slave(), -1});
+    EXPECT_EQ(f.status, 2);
+    EXPECT_TRUE(Contains(f.err, "standard output is a terminal")) << f.err;
+    EXPECT_EQ(terminal.Shown(), "");
+}
+
+TEST_F(CliProcessTest, ProgressIsDrawnOnATerminalOnly) {
+    {
+        Terminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        const Finished f =
+            RunCli({"csv", "--records", "200000", Path("p.csv")}, {-1, terminal.Slave()});
+        EXPECT_EQ(f.status, 0);
+        const std::string shown = terminal.Shown();
+        EXPECT_TRUE(Contains(shown, "key ")) << shown;
+        EXPECT_TRUE(Contains(shown, "\r[####################] 100%  57,800,000 bytes  ")) << shown;
+        EXPECT_TRUE(Contains(shown, " MB/s  ETA ")) << shown;
+        EXPECT_TRUE(Contains(shown, "wrote 57,800,000 bytes")) << shown;
+    }
+    {
+        Terminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        const Finished f = RunCli({"csv", "--records", "200000", "--quiet", Path("p.csv")},
+                                  {-1, terminal.Slave()});
+        EXPECT_EQ(f.status, 0);
+        EXPECT_EQ(terminal.Shown(), "");
+    }
+    // Standard error piped (a log): the key and the summary, no bar.
+    const Finished logged = RunCli({"csv", "--records", "200000", Path("p.csv")});
+    EXPECT_EQ(logged.status, 0);
+    EXPECT_FALSE(Contains(logged.err, "[")) << logged.err;
+    EXPECT_TRUE(Contains(logged.err, "wrote 57,800,000 bytes")) << logged.err;
+}
+
+// Interrupted, the program stops the run, which ends on a whole record
+// with everything staged written; the message says how much that was, and
+// those bytes are the start of the file the same job makes in full.
+TEST_F(CliProcessTest, InterruptStopsCleanlyOnAWholeRecord) {
+    const std::string path = Path("interrupted.txt");
+    CliProcess process({"text", "--records", "100000000", "--seed", "8", path});
+    // The first bytes reach the file when the staging block first fills.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code error;
+    while (std::filesystem::file_size(path, error) == 0 || error) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(::kill(process.Pid(), SIGINT), 0);
+    const Finished f = process.Wait();
+    EXPECT_EQ(f.status, 130) << f.err;
+
+    std::smatch match;
+    const std::regex told("interrupted: ([0-9,]+) bytes \\(([0-9,]+) whole records\\) reached ");
+    ASSERT_TRUE(std::regex_search(f.err, match, told)) << f.err;
+    const auto number = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+        return std::stoll(text);
+    };
+    const long long bytes = number(match[1]);
+    const long long records = number(match[2]);
+    EXPECT_GT(records, 0);
+    EXPECT_LT(records, 100000000);
+    EXPECT_EQ(bytes, records * 256);
+    const std::string file = ReadFile(path);
+    EXPECT_EQ(static_cast<long long>(file.size()), bytes);
+
+    ASSERT_EQ(RunCli({"text", "--records", std::to_string(records), "--seed", "8", "--quiet",
+                      Path("remade.txt")})
+                  .status,
+              0);
+    EXPECT_TRUE(file == ReadFile(Path("remade.txt"))) << "the stopped file is not the remade one";
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// The command line: what it accepts, with the defaults it fills in, and
+// what it refuses, with the option and its range named in the message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace {
+
+ParsedCommandLine Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "morvane-cli");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    return ParseCommandLine(int(argv.size()), argv.data());
+}
+
+TEST(CliOptions, DefaultsAreTheDialogs) {
+    const ParsedCommandLine text = Parse({"text", "out.txt"});
+    ASSERT_TRUE(text.run) << text.err;
+    EXPECT_EQ(text.job.kind, JobKind::Text);
+    EXPECT_EQ(text.job.records, 1000000);
+    EXPECT_EQ(text.job.length, 254);
+    EXPECT_EQ(text.job.mode, CharMode::Alphanumeric);
+    EXPECT_FALSE(text.job.hasKey);
+    EXPECT_FALSE(text.job.quiet);
+    EXPECT_FALSE(text.job.dryRun);
+    EXPECT_EQ(text.job.output, "out.txt");
+    EXPECT_EQ(text.job.FileBytes(), 256000000);
+
+    const ParsedCommandLine csv = Parse({"csv", "-"});
+    ASSERT_TRUE(csv.run) << csv.err;
+    EXPECT_EQ(csv.job.kind, JobKind::Csv);
+    EXPECT_EQ(csv.job.records, 1000000);
+    EXPECT_EQ(csv.job.fields, 32);
+    EXPECT_EQ(csv.job.fieldLength, 8);
+    EXPECT_EQ(csv.job.output, "-");
+    EXPECT_EQ(csv.job.RecordBytes(), 289);
+    EXPECT_EQ(csv.job.FileBytes(), 289000000);
+}
+
+TEST(CliOptions, AcceptedValues) {
+    ParsedCommandLine p = Parse({"csv", "--records", "5", "--fields", "2", "--field-length", "0",
+                                 "--chars", "digits", "--quiet", "--dry-run", "o.csv"});
+    ASSERT_TRUE(p.run) << p.err;
+    EXPECT_EQ(p.job.records, 5);
+    EXPECT_EQ(p.job.fields, 2);
+    EXPECT_EQ(p.job.fieldLength, 0);
+    EXPECT_EQ(p.job.mode, CharMode::Digits);
+    EXPECT_TRUE(p.job.quiet);
+    EXPECT_TRUE(p.job.dryRun);
+    EXPECT_EQ(p.job.FileBytes(), 5 * 3);
+
+    p = Parse({"text", "--length=2047483648", "--records", "007", "--chars=letters", "o"});
+    ASSERT_TRUE(p.run) << p.err;
+    EXPECT_EQ(p.job.length, 2047483648);
+    EXPECT_EQ(p.job.records, 7);
+    EXPECT_EQ(p.job.mode, CharMode::Letters);
+
+    // The largest file that fits: 3 bytes a record.
+    p = Parse({"text", "--records", "3074457345618258602", "--length", "1", "o"});
+    ASSERT_TRUE(p.run) << p.err;
+    EXPECT_EQ(p.job.FileBytes(), 9223372036854775806);
+
+    p = Parse({"csv", "--field-length", "255", "o"});
+    ASSERT_TRUE(p.run) << p.err;
+    EXPECT_EQ(p.job.RecordBytes(), 256 * 32 - 1 + 2);
+}
+
+TEST(CliOptions, SeedGivesFourLow32BitWordsAndKeyGivesItsOwn) {
+    struct Case {
+        std::vector<std::string> args;
+        std::uint64_t word[4];
+    };
+    const Case cases[] = {
+        {{"--seed", "1700000000"}, {1700000000, 1700000000, 1700000000, 1700000000}},
+        {{"--seed", "-1"}, {4294967295, 4294967295, 4294967295, 4294967295}},
+        {{"--seed=4294967297"}, {1, 1, 1, 1}},
+        {{"--seed", "-9223372036854775808"}, {0, 0, 0, 0}},
+        {{"--key", "0,18446744073709551615,1,2"}, {0, 18446744073709551615u, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"text"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("o");
+        const ParsedCommandLine p = Parse(args);
+        ASSERT_TRUE(p.run) << c.args[0] << " " << p.err;
+        EXPECT_TRUE(p.job.hasKey);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(p.job.key[k], c.word[k]) << c.args.back() << " word " << k;
+    }
+}
+
+TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message; // a part of the message
+    };
+    const std::string anyCount = "is not a whole number from 1 to 9,223,372,036,854,775,807";
+    const Case cases[] = {
+        {{"text", "--records", "0", "o"}, anyCount},
+        {{"text", "--records", "-5", "o"},
+         "--records: '-5' is not a whole number from 1 to 9,223,372,036,854,775,807"},
+        {{"text", "--records", "1e6", "o"}, "--records: '1e6'"},
+        {{"text", "--records", " 7", "o"}, "--records: ' 7'"},
+        {{"text", "--records", "+7", "o"}, "--records: '+7'"},
+        {{"text", "--records", "0x10", "o"}, "--records: '0x10'"},
+        {{"text", "--records", "9223372036854775808", "o"}, "--records: '9223372036854775808'"},
+        {{"text", "--records", "", "o"}, "--records: '' is not a whole number from 1 to"},
+        {{"text", "--length", "0", "o"},
+         "--length: '0' is not a whole number from 1 to 2,047,483,648"},
+        {{"text", "--length", "2047483649", "o"}, "--length: '2047483649'"},
+        {{"csv", "--field-length", "256", "o"},
+         "--field-length: '256' is not a whole number from 0 to 255"},
+        {{"csv", "--field-length", "-1", "o"}, "--field-length: '-1'"},
+        {{"csv", "--fields", "0", "o"}, "--fields: '0' is not a whole number from 1 to"},
+        {{"csv", "--fields", "1", "--field-length", "0", "o"}, "give --fields 2 or more"},
+        {{"text", "--seed", "1.5", "o"},
+         "--seed: '1.5' is not a whole number from -9,223,372,036,854,775,808 to"},
+        {{"text", "--key", "1,2,3", "o"}, "--key: '1,2,3' is not four whole numbers"},
+        {{"text", "--key", "1,2,3,4,5", "o"}, "--key: '1,2,3,4,5'"},
+        {{"text", "--key", "1,,3,4", "o"}, "--key: '1,,3,4'"},
+        {{"text", "--key", "1,2,3,18446744073709551616", "o"}, "--key"},
+        {{"text", "--seed", "1", "--key", "1,2,3,4", "o"}, "--seed excludes --key"},
+        {{"text", "--chars", "hex", "o"}, "--chars"},
+        {{"text"}, "OUTPUT is required"},
+        {{"text", ""}, "OUTPUT: the path is empty"},
+        {{"text", std::string(260, 'p')}, "longer than 259 bytes"},
+        {{}, "subcommand"},
+        {{"zip", "o"}, "A subcommand is required"},
+        {{"text", "--fields", "3", "o"}, "--fields"},
+        {{"text", "--records", "4611686018427387904", "o"},
+         "the file would be larger than 9,223,372,036,854,775,807 bytes: lower --records or "
+         "--length"},
+        {{"csv", "--fields", "9223372036854775807", "--field-length", "0", "o"},
+         "lower --records, --fields or --field-length"},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine p = Parse(c.args);
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown.append(" ").append(arg, 0, 20);
+        EXPECT_FALSE(p.run) << shown;
+        EXPECT_EQ(p.exitStatus, kExitUsage) << shown;
+        EXPECT_NE(p.err.find(c.message), std::string::npos) << shown << "\n" << p.err;
+        EXPECT_EQ(p.err.rfind("morvane-cli: ", 0), 0u) << shown << "\n" << p.err;
+        EXPECT_TRUE(p.out.empty()) << shown;
+    }
+}
+
+TEST(CliOptions, HelpShowsExamplesAndExitsZero) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"csv", "--help"}}) {
+        const ParsedCommandLine p = Parse(args);
+        EXPECT_FALSE(p.run);
+        EXPECT_EQ(p.exitStatus, kExitSuccess);
+        EXPECT_NE(p.out.find("Examples:"), std::string::npos) << p.out;
+        EXPECT_NE(p.out.find("| gzip"), std::string::npos) << p.out;
+    }
+    EXPECT_NE(Parse({"csv", "--help"}).out.find("--field-length"), std::string::npos);
+}
+
+TEST(CliOptions, WholeNumbers) {
+    EXPECT_EQ(ParseWholeNumber("0", 0, 10), 0);
+    EXPECT_EQ(ParseWholeNumber("10", 0, 10), 10);
+    EXPECT_EQ(ParseWholeNumber("11", 0, 10), std::nullopt);
+    EXPECT_EQ(ParseWholeNumber("-0", -1, 1), 0);
+    EXPECT_EQ(ParseWholeNumber("-1", 0, 1), std::nullopt);
+    EXPECT_EQ(ParseWholeNumber("-", -1, 1), std::nullopt);
+    EXPECT_EQ(ParseWholeNumber("", 0, 1), std::nullopt);
+    EXPECT_EQ(ParseWholeNumber("9223372036854775807", 0, INT64_MAX), INT64_MAX);
+    EXPECT_EQ(ParseWholeNumber("-9223372036854775808", INT64_MIN, 0), INT64_MIN);
+    EXPECT_EQ(ParseWholeNumber("-9223372036854775809", INT64_MIN, 0), std::nullopt);
+    EXPECT_EQ(ParseKeyWord("18446744073709551615"), 18446744073709551615u);
+    EXPECT_EQ(ParseKeyWord("18446744073709551616"), std::nullopt);
+    EXPECT_EQ(ParseKeyWord("-1"), std::nullopt);
+}
+
+} // namespace

@@ -162,8 +162,8 @@ void SetUpRun(const CliJob& job) {
 } // namespace
 
 std::string DryRunText(const CliJob& job) {
-    const std::int64_t recordLength =
-        job.kind == JobKind::Text ? job.length : job.RecordBytes() - 2;
+    // The dialog's record length leaves out the CR LF.
+    const std::int64_t recordLength = job.RecordBytes() - 2;
     const std::int64_t bytes = job.FileBytes();
     std::string text = "record length  ";
     text += FormatDigitGroups(recordLength);

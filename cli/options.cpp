@@ -88,12 +88,17 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts) {
         ->required();
 }
 
-// Collects the first refusal; later conversions are skipped once one failed.
+// Converts the options of the command that was given and keeps the first
+// refusal; an option that was not given keeps the job's default.
 class Checker {
 public:
+    explicit Checker(const CLI::App& command) : m_command(command) {}
+
+    bool Given(const std::string& option) const { return m_command.count(option) > 0; }
+
     std::int64_t Number(const std::string& option, const std::string& text, std::int64_t min,
                         std::int64_t max, std::int64_t fallback) {
-        if (text.empty() && !m_given)
+        if (!Given(option))
             return fallback;
         const auto value = ParseWholeNumber(text, min, max);
         if (!value) {
@@ -108,17 +113,11 @@ public:
         if (m_message.empty())
             m_message = message;
     }
-    // Marks the next Number call's text as given on the command line even
-    // when empty ("--records=" must be refused, not defaulted).
-    Checker& Given(bool given) {
-        m_given = given;
-        return *this;
-    }
     const std::string& Message() const { return m_message; }
 
 private:
+    const CLI::App& m_command;
     std::string m_message;
-    bool m_given = false;
 };
 
 CharMode ModeOf(const std::string& chars) {
@@ -154,7 +153,9 @@ std::optional<std::int64_t> FileBytesOf(const CliJob& job) {
     return Product(*record, job.records);
 }
 
-std::optional<std::uint64_t> ParseKeyText(const std::string& text, std::uint64_t key[4]) {
+// Four key words separated by commas into key; false when the text is not
+// exactly that.
+bool ParseKeyText(const std::string& text, std::uint64_t key[4]) {
     std::vector<std::string> words;
     std::size_t start = 0;
     for (;;) {
@@ -165,14 +166,14 @@ std::optional<std::uint64_t> ParseKeyText(const std::string& text, std::uint64_t
         start = comma + 1;
     }
     if (words.size() != 4)
-        return std::nullopt;
+        return false;
     for (int k = 0; k < 4; ++k) {
         const auto word = ParseKeyWord(words[std::size_t(k)]);
         if (!word)
-            return std::nullopt;
+            return false;
         key[k] = *word;
     }
-    return key[0];
+    return true;
 }
 
 } // namespace
@@ -242,26 +243,22 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
     OptionTexts text;
     CLI::App* textCommand =
         app.add_subcommand("text", "records of random characters, each ending in CR LF");
-    CLI::Option* textRecords =
-        textCommand->add_option("--records", text.records, "number of records (default 1,000,000)");
-    textRecords->type_name("N");
-    CLI::Option* textLength = textCommand->add_option(
-        "--length", text.length, "characters in a record, before CR LF (default 254)");
-    textLength->type_name("L");
+    textCommand->add_option("--records", text.records, "number of records (default 1,000,000)")
+        ->type_name("N");
+    textCommand
+        ->add_option("--length", text.length, "characters in a record, before CR LF (default 254)")
+        ->type_name("L");
     AddCommonOptions(*textCommand, text);
 
     OptionTexts csv;
     CLI::App* csvCommand = app.add_subcommand(
         "csv", "records of fixed-width fields separated by commas, each ending in CR LF");
-    CLI::Option* csvRecords =
-        csvCommand->add_option("--records", csv.records, "number of records (default 1,000,000)");
-    csvRecords->type_name("N");
-    CLI::Option* csvFields =
-        csvCommand->add_option("--fields", csv.fields, "fields in a record (default 32)");
-    csvFields->type_name("F");
-    CLI::Option* csvFieldLength = csvCommand->add_option("--field-length", csv.fieldLength,
-                                                         "characters in a field (default 8)");
-    csvFieldLength->type_name("W");
+    csvCommand->add_option("--records", csv.records, "number of records (default 1,000,000)")
+        ->type_name("N");
+    csvCommand->add_option("--fields", csv.fields, "fields in a record (default 32)")
+        ->type_name("F");
+    csvCommand->add_option("--field-length", csv.fieldLength, "characters in a field (default 8)")
+        ->type_name("W");
     AddCommonOptions(*csvCommand, csv);
 
     std::ostringstream out;
@@ -285,36 +282,28 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
     CliJob job;
     const bool isText = textCommand->parsed();
     const OptionTexts& texts = isText ? text : csv;
-    Checker check;
+    Checker check(isText ? *textCommand : *csvCommand);
+    job.kind = isText ? JobKind::Text : JobKind::Csv;
+    job.records = check.Number("--records", texts.records, 1, kInt64Max, job.records);
     if (isText) {
-        job.kind = JobKind::Text;
-        job.records = check.Given(textRecords->count() > 0)
-                          .Number("--records", texts.records, 1, kInt64Max, job.records);
-        job.length = check.Given(textLength->count() > 0)
-                         .Number("--length", texts.length, 1, kMaxTextLength, job.length);
+        job.length = check.Number("--length", texts.length, 1, kMaxTextLength, job.length);
     } else {
-        job.kind = JobKind::Csv;
-        job.records = check.Given(csvRecords->count() > 0)
-                          .Number("--records", texts.records, 1, kInt64Max, job.records);
-        job.fields = check.Given(csvFields->count() > 0)
-                         .Number("--fields", texts.fields, 1, kInt64Max, job.fields);
+        job.fields = check.Number("--fields", texts.fields, 1, kInt64Max, job.fields);
         job.fieldLength =
-            check.Given(csvFieldLength->count() > 0)
-                .Number("--field-length", texts.fieldLength, 0, kMaxFieldLength, job.fieldLength);
+            check.Number("--field-length", texts.fieldLength, 0, kMaxFieldLength, job.fieldLength);
     }
     job.mode = ModeOf(texts.chars);
     job.quiet = texts.quiet;
     job.dryRun = texts.dryRun;
     job.output = texts.output;
 
-    CLI::App& command = isText ? *textCommand : *csvCommand;
-    if (command.count("--seed") > 0) {
-        const auto seed = check.Given(true).Number("--seed", texts.seed, kInt64Min, kInt64Max, 0);
+    if (check.Given("--seed")) {
+        const std::int64_t seed = check.Number("--seed", texts.seed, kInt64Min, kInt64Max, 0);
         job.hasKey = true;
         for (std::uint64_t& word : job.key)
-            word = std::uint64_t(std::uint32_t(std::uint64_t(seed)));
+            word = std::uint32_t(std::uint64_t(seed));
     }
-    if (command.count("--key") > 0) {
+    if (check.Given("--key")) {
         job.hasKey = true;
         if (!ParseKeyText(texts.key, job.key))
             check.Refuse("--key: '" + texts.key +

@@ -5,6 +5,7 @@
 // worker that has not yet opened its file is not taken for finished. The
 // announcement comes from the run's recorded outcome, so a failed run is
 // never reported as a created file.
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -149,24 +150,26 @@ void CMorvaneDlg::OnExit() {
     CDialogEx::OnCancel();
 }
 
+namespace {
+// Checked in this order, so a later checked button wins; with none checked
+// the mode keeps its value.
+void ReadMode(const CButton& digits, const CButton& letters, const CButton& alnum,
+              std::atomic<CharMode>& mode) {
+    if (digits.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
+        mode.store(CharMode::Digits);
+    if (letters.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
+        mode.store(CharMode::Letters);
+    if (alnum.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
+        mode.store(CharMode::Alphanumeric);
+}
+} // namespace
+
 void CMorvaneDlg::OnTextMode() {
-    // Checked in this order, so a later checked button wins; with none
-    // checked the mode keeps its value.
-    if (m_textDigits.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
-        GenSettings.textMode.store(CharMode::Digits);
-    if (m_textLetters.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
-        GenSettings.textMode.store(CharMode::Letters);
-    if (m_textAlnum.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
-        GenSettings.textMode.store(CharMode::Alphanumeric);
+    ReadMode(m_textDigits, m_textLetters, m_textAlnum, GenSettings.textMode);
 }
 
 void CMorvaneDlg::OnCsvMode() {
-    if (m_csvDigits.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
-        GenSettings.csvMode.store(CharMode::Digits);
-    if (m_csvLetters.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
-        GenSettings.csvMode.store(CharMode::Letters);
-    if (m_csvAlnum.SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED)
-        GenSettings.csvMode.store(CharMode::Alphanumeric);
+    ReadMode(m_csvDigits, m_csvLetters, m_csvAlnum, GenSettings.csvMode);
 }
 
 void CMorvaneDlg::EnableInputs(BOOL enable) {

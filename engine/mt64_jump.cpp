@@ -1,0 +1,233 @@
+// A jump of J draws uses the characteristic polynomial p of the generator's
+// word recurrence. Every bit position of the word sequence satisfies p, so
+// with q = x^J mod p the block J words ahead is the sum of the blocks
+// 0..deg q words ahead whose coefficient in q is 1. x^J mod p takes at most
+// 64 squarings (square-and-multiply); the sum is built by Horner's scheme,
+// where "times x" is one generator step on a 312-word window. Both costs
+// grow with log J, not J.
+//
+// The squarings are the hot part. Squaring over GF(2) only spreads the
+// bits apart; the reduction mod p goes a byte at a time from the top with a
+// table of the 256 multiples of p that clear one byte. To make every byte
+// of the modulus line up, residues are kept multiplied by x^31, so that the
+// modulus p * x^31 has its leading term at bit 19968 = 8 * 2496 exactly. The
+// residues are byte arrays, bit k in byte k / 8, which keeps the code the
+// same on any byte order, and the inner loop is a plain XOR of 2496 bytes
+// that the compiler vectorises.
+//
+// The relation holds only for words that the recurrence produced: the low
+// 31 bits of the first word of a freshly seeded state are never used by the
+// recurrence, so the sequence starting there does not satisfy p. The jump
+// therefore regenerates one block the ordinary way first and applies the
+// polynomial to that block.
+#include "engine/mt64_jump.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr int kWords = kMt64StateWords;
+constexpr int kMiddle = 156;
+constexpr std::uint64_t kMatrixA = 0xB5026F5AA96619E9ULL;
+constexpr std::uint64_t kUpperMask = 0xFFFFFFFF80000000ULL;
+constexpr std::uint64_t kLowerMask = 0x7FFFFFFFULL;
+
+alignas(64) constexpr std::uint64_t kCharPoly[kWords] = {
+#include "engine/mt64_charpoly.inc"
+};
+
+inline std::uint64_t Twist(std::uint64_t upper, std::uint64_t lower, std::uint64_t far) {
+    const std::uint64_t x = (upper & kUpperMask) | (lower & kLowerMask);
+    return far ^ (x >> 1) ^ ((std::uint64_t(0) - (x & 1)) & kMatrixA);
+}
+
+void InitBySeed(std::uint64_t* state, std::uint64_t seed) {
+    state[0] = seed;
+    for (int i = 1; i < kWords; ++i)
+        state[i] =
+            6364136223846793005ULL * (state[i - 1] ^ (state[i - 1] >> 62)) + std::uint64_t(i);
+}
+
+void Regenerate(std::uint64_t* state) {
+    int i = 0;
+    for (; i < kWords - kMiddle; ++i)
+        state[i] = Twist(state[i], state[i + 1], state[i + kMiddle]);
+    for (; i < kWords - 1; ++i)
+        state[i] = Twist(state[i], state[i + 1], state[i + kMiddle - kWords]);
+    state[kWords - 1] = Twist(state[kWords - 1], state[0], state[kMiddle - 1]);
+}
+
+// Residues mod p, times x^31: degree below 19968, 2496 bytes.
+constexpr int kScale = 31;
+constexpr int kResidueBytes = (kMt64Degree + kScale) / 8;
+// A square before reduction: degree below 2 * 19968.
+constexpr int kWideBytes = 2 * kResidueBytes;
+static_assert(kResidueBytes * 8 == kMt64Degree + kScale, "the modulus must end on a byte");
+
+// rows[c] is the multiple of p * x^31 below x^19976 whose byte 2496 (bits
+// 19968..19975) is c; XORed in at the right offset it clears one byte.
+struct ReductionTable {
+    std::uint8_t rows[256][kResidueBytes + 1];
+    ReductionTable();
+};
+
+ReductionTable::ReductionTable() {
+    std::memset(rows, 0, sizeof rows);
+    std::uint8_t modulus[kResidueBytes + 1] = {};
+    for (int k = 0; k <= kMt64Degree; ++k)
+        if ((kCharPoly[k / 64] >> (k % 64)) & 1) {
+            const int bit = k + kScale;
+            modulus[bit / 8] |= std::uint8_t(1u << (bit % 8));
+        }
+    // basis[k]: top byte exactly 1 << k. The modulus times x^k has bit k of
+    // the top byte set, and the lower bits of it are cleared with the
+    // earlier basis rows, which touch only their own top bit.
+    std::uint8_t basis[8][kResidueBytes + 1];
+    for (int k = 0; k < 8; ++k) {
+        unsigned carry = 0;
+        for (int b = 0; b <= kResidueBytes; ++b) {
+            const unsigned v = modulus[b];
+            basis[k][b] = std::uint8_t((v << k) | carry);
+            carry = k == 0 ? 0 : v >> (8 - k);
+        }
+        for (int i = k - 1; i >= 0; --i)
+            if ((basis[k][kResidueBytes] >> i) & 1)
+                for (int b = 0; b <= kResidueBytes; ++b)
+                    basis[k][b] ^= basis[i][b];
+    }
+    for (int c = 1; c < 256; ++c) {
+        const std::uint8_t* rest = rows[c & (c - 1)];
+        const std::uint8_t* low = basis[std::countr_zero(unsigned(c))];
+        for (int b = 0; b <= kResidueBytes; ++b)
+            rows[c][b] = rest[b] ^ low[b];
+    }
+}
+
+const ReductionTable& Table() {
+    static const ReductionTable table;
+    return table;
+}
+
+// The bits of a nibble spread to the even bits of a byte.
+constexpr std::uint8_t kSpread[16] = {0x00, 0x01, 0x04, 0x05, 0x10, 0x11, 0x14, 0x15,
+                                      0x40, 0x41, 0x44, 0x45, 0x50, 0x51, 0x54, 0x55};
+
+// r = r^2 (in residue terms: (r/x^31)^2 mod p, times x^31).
+void SquareMod(std::uint8_t* r, std::uint8_t* wide, const ReductionTable& table) {
+    for (int b = 0; b < kResidueBytes; ++b) {
+        wide[2 * b] = kSpread[r[b] & 15];
+        wide[2 * b + 1] = kSpread[r[b] >> 4];
+    }
+    // The square carries x^62; divide by x^31 (its low 62 bits are zero).
+    for (int b = 0; b < kWideBytes - 4; ++b)
+        wide[b] = std::uint8_t((wide[b + 3] >> 7) | (wide[b + 4] << 1));
+    wide[kWideBytes - 4] = std::uint8_t(wide[kWideBytes - 1] >> 7);
+    wide[kWideBytes - 3] = wide[kWideBytes - 2] = wide[kWideBytes - 1] = 0;
+
+    for (int top = kWideBytes - 1; top >= kResidueBytes; --top) {
+        const std::uint8_t c = wide[top];
+        if (c == 0)
+            continue;
+        const std::uint8_t* row = table.rows[c];
+        std::uint8_t* dst = wide + (top - kResidueBytes);
+        for (int b = 0; b < kResidueBytes; ++b)
+            dst[b] ^= row[b];
+        wide[top] = 0;
+    }
+    std::memcpy(r, wide, kResidueBytes);
+}
+
+// r = r * x.
+void MultiplyByX(std::uint8_t* r, const ReductionTable& table) {
+    unsigned carry = 0;
+    for (int b = 0; b < kResidueBytes; ++b) {
+        const unsigned v = r[b];
+        r[b] = std::uint8_t((v << 1) | carry);
+        carry = v >> 7;
+    }
+    if (carry != 0)
+        for (int b = 0; b < kResidueBytes; ++b)
+            r[b] ^= table.rows[1][b];
+}
+
+// r = x^e mod p, times x^31.
+void PowerOfX(std::uint64_t e, std::uint8_t* r, std::uint8_t* wide) {
+    const ReductionTable& table = Table();
+    // The leading bits of e, up to 14 of them, give a power below the
+    // degree that needs no reduction; square-and-multiply does the rest.
+    const int width = std::bit_width(e);
+    int rest = width > 14 ? width - 14 : 0;
+    const int head = int(e >> rest) + kScale;
+    std::memset(r, 0, kResidueBytes);
+    r[head / 8] = std::uint8_t(1u << (head % 8));
+    while (rest > 0) {
+        --rest;
+        SquareMod(r, wide, table);
+        if ((e >> rest) & 1)
+            MultiplyByX(r, table);
+    }
+}
+
+// block = q(T) block, T being one generator step on a 312-word window and q
+// the polynomial whose x^j coefficient is bit j + 31 of r. The window slides
+// along a buffer of two blocks and moves back when it reaches the end.
+void ApplyPolynomial(const std::uint8_t* r, std::uint64_t* block) {
+    auto coefficient = [r](int j) { return (r[(j + kScale) / 8] >> ((j + kScale) % 8)) & 1; };
+    int j = kMt64Degree - 1;
+    while (j > 0 && coefficient(j) == 0)
+        --j;
+    // x^e mod p is never zero, and its top coefficient puts block in place.
+    alignas(64) std::uint64_t window[2 * kWords];
+    std::memcpy(window, block, sizeof(std::uint64_t) * kWords);
+    int start = 0;
+    for (--j; j >= 0; --j) {
+        window[start + kWords] = Twist(window[start], window[start + 1], window[start + kMiddle]);
+        if (++start == kWords) {
+            std::memcpy(window, window + kWords, sizeof(std::uint64_t) * kWords);
+            start = 0;
+        }
+        if (coefficient(j)) {
+            std::uint64_t* acc = window + start;
+            for (int i = 0; i < kWords; ++i)
+                acc[i] ^= block[i];
+        }
+    }
+    std::memcpy(block, window + start, sizeof(std::uint64_t) * kWords);
+}
+
+} // namespace
+
+bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t draws) {
+    if (index < 0 || index > kWords + 1)
+        return false;
+    if (draws == 0)
+        return true;
+    if (index == kWords + 1) {
+        InitBySeed(state, 5489);
+        index = kWords;
+    }
+    // The last of the draws delivers the word at index + draws - 1, counted
+    // from the start of this block; split so that nothing overflows.
+    const std::uint64_t last = draws - 1;
+    const std::uint64_t within = last % kWords + std::uint64_t(index);
+    std::uint64_t blocks = last / kWords + within / kWords;
+    const int newIndex = int(within % kWords) + 1;
+    if (blocks > 0) {
+        Regenerate(state);
+        --blocks;
+    }
+    if (blocks > 0) {
+        // 312 * blocks <= draws - 1: no overflow.
+        alignas(64) std::uint8_t r[kResidueBytes];
+        alignas(64) std::uint8_t wide[kWideBytes];
+        PowerOfX(std::uint64_t(kWords) * blocks, r, wide);
+        ApplyPolynomial(r, state);
+    }
+    index = newIndex;
+    return true;
+}
+
+const std::uint64_t* Mt64CharacteristicPolynomial() {
+    return kCharPoly;
+}

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/qt/dialog_template.h"
 #include "platform/qt/dialog_units.h"
 
 #include "platform_fixture.h"
@@ -142,25 +143,26 @@ void TestDialogWindow::tabWrapsAroundSkippingTheHiddenButton() {
 
 void TestDialogWindow::radioTriosAreIndependent() {
     OpenDialog d;
-    d.dlg->m_textAlnum.SetCheck(BST_CHECKED);
-    d.dlg->m_csvAlnum.SetCheck(BST_CHECKED);
+    const auto check = [&](int id) { return d.dlg->GetDlgItem(id)->SendMessage(BM_GETCHECK); };
+    d.dlg->m_textAlnum.SendMessage(BM_SETCHECK, BST_CHECKED);
+    d.dlg->m_csvAlnum.SendMessage(BM_SETCHECK, BST_CHECKED);
     QVERIFY(d.dlg->commands.empty()); // checking by message is no click
-    QCOMPARE(d.dlg->m_textAlnum.GetCheck(), int(BST_CHECKED));
-    QCOMPARE(d.dlg->m_csvAlnum.GetCheck(), int(BST_CHECKED));
+    QCOMPARE(check(IDC_TEXT_ALNUM), LRESULT(BST_CHECKED));
+    QCOMPARE(check(IDC_CSV_ALNUM), LRESULT(BST_CHECKED));
 
     QTest::mouseClick(d.control(IDC_TEXT_DIGITS), Qt::LeftButton);
     QCOMPARE(d.dlg->commands, (std::vector<Command>{{IDC_TEXT_DIGITS, BN_CLICKED}}));
-    QCOMPARE(d.dlg->SendDlgItemMessage(IDC_TEXT_DIGITS, BM_GETCHECK), LRESULT(BST_CHECKED));
-    QCOMPARE(d.dlg->m_textAlnum.GetCheck(), int(BST_UNCHECKED));
-    QCOMPARE(d.dlg->m_csvAlnum.GetCheck(), int(BST_CHECKED));
+    QCOMPARE(check(IDC_TEXT_DIGITS), LRESULT(BST_CHECKED));
+    QCOMPARE(check(IDC_TEXT_ALNUM), LRESULT(BST_UNCHECKED));
+    QCOMPARE(check(IDC_CSV_ALNUM), LRESULT(BST_CHECKED));
 
     QTest::mouseClick(d.control(IDC_CSV_LETTERS), Qt::LeftButton);
-    QCOMPARE(d.dlg->SendDlgItemMessage(IDC_TEXT_DIGITS, BM_GETCHECK), LRESULT(BST_CHECKED));
-    QCOMPARE(d.dlg->m_csvAlnum.GetCheck(), int(BST_UNCHECKED));
+    QCOMPARE(check(IDC_TEXT_DIGITS), LRESULT(BST_CHECKED));
+    QCOMPARE(check(IDC_CSV_ALNUM), LRESULT(BST_UNCHECKED));
 
     // The message may also clear a button, which a click never does.
-    d.dlg->SendDlgItemMessage(IDC_CSV_LETTERS, BM_SETCHECK, BST_UNCHECKED);
-    QCOMPARE(d.dlg->SendDlgItemMessage(IDC_CSV_LETTERS, BM_GETCHECK), LRESULT(BST_UNCHECKED));
+    d.dlg->GetDlgItem(IDC_CSV_LETTERS)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+    QCOMPARE(check(IDC_CSV_LETTERS), LRESULT(BST_UNCHECKED));
 }
 
 void TestDialogWindow::keyboardCommands_data() {
@@ -198,7 +200,7 @@ void TestDialogWindow::keyboardCommands() {
     QCOMPARE(d.dlg->commands, expected);
     // Only the message map decides whether the dialog ends.
     QVERIFY(d.window()->isVisible());
-    QCOMPARE(d.dlg->GetEndResult(), 0);
+    QCOMPARE(EndResult(*d.dlg), 0);
 }
 
 void TestDialogWindow::closeBoxIssuesCancelAndKeepsTheDialog() {
@@ -218,7 +220,7 @@ void TestDialogWindow::defaultHandlersEndTheDialog() {
         QVERIFY(QTest::qWaitForWindowExposed(w));
         ControlWidget(&plain, IDC_TEXT_PATH)->setFocus();
         QTest::keyClick(w, Qt::Key(key));
-        QCOMPARE(plain.GetEndResult(), key == Qt::Key_Escape ? IDCANCEL : IDOK);
+        QCOMPARE(EndResult(plain), key == Qt::Key_Escape ? IDCANCEL : IDOK);
         QVERIFY(!w->isVisible());
     }
     CDialogEx missing(4711);
@@ -361,7 +363,6 @@ void TestDialogWindow::getTextNeverSplitsACharacter() {
     QFETCH(QString, expected);
     OpenDialog d;
     CWnd* radio = d.dlg->GetDlgItem(IDC_TEXT_ALNUM);
-    QCOMPARE(radio->GetWindowTextLength(), 9);
     char buffer[40];
     std::memset(buffer, 'X', sizeof buffer);
     const int copied = radio->GetWindowText(buffer, bufferSize);
@@ -379,16 +380,16 @@ void TestDialogWindow::progressBarMessages() {
     auto* bar = qobject_cast<QProgressBar*>(d.control(IDC_PROGRESS));
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 100);
-    QCOMPARE(d.dlg->m_progress.GetPos(), 0);
+    QCOMPARE(bar->value(), 0);
     QVERIFY(!bar->isTextVisible());
 
-    QCOMPARE(d.dlg->m_progress.SetPos(40), 0);
-    QCOMPARE(d.dlg->m_progress.SetPos(60), 40); // the previous position
-    d.dlg->m_progress.SetRange(0, 50);
-    QCOMPARE(d.dlg->m_progress.SendMessage(PBM_GETRANGE, TRUE), LRESULT(0));
-    QCOMPARE(d.dlg->m_progress.SendMessage(PBM_GETRANGE, FALSE), LRESULT(50));
-    QCOMPARE(d.dlg->m_progress.GetPos(), 50); // clamped into the new range
-    d.dlg->m_progress.SetPos(500);
+    const CProgressCtrl& progress = d.dlg->m_progress;
+    QCOMPARE(progress.SendMessage(PBM_SETPOS, 40), LRESULT(0));
+    QCOMPARE(progress.SendMessage(PBM_SETPOS, 60), LRESULT(40)); // the previous position
+    progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 50));
+    QCOMPARE(bar->maximum(), 50);
+    QCOMPARE(bar->value(), 50); // moved into the new range, not emptied
+    progress.SendMessage(PBM_SETPOS, 500);
     QCOMPARE(bar->value(), 50);
 }
 

@@ -81,11 +81,21 @@ LRESULT QtWindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT QtWindowHandle::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    // The program reads and writes the texts of edits only.
     case WM_SETTEXT:
-        SetText(QString::fromUtf8(lParam ? reinterpret_cast<const char*>(lParam) : ""));
-        return TRUE;
+        if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) {
+            edit->setText(QString::fromUtf8(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+            // A set text shows from its start, caret at the beginning.
+            edit->setCursorPosition(0);
+            // Windows reports a change even when the text stays the same.
+            m_owner->command(m_id, EN_CHANGE);
+            return TRUE;
+        }
+        return FALSE;
     case WM_GETTEXT:
-        return CopyText(Text(), wParam, reinterpret_cast<char*>(lParam));
+        if (auto* edit = qobject_cast<QLineEdit*>(m_widget))
+            return CopyText(edit->text(), wParam, reinterpret_cast<char*>(lParam));
+        return CopyText(QString(), wParam, reinterpret_cast<char*>(lParam));
     case WM_COMMAND:
         if (m_kind == Kind::Dialog)
             m_owner->command(LOWORD(wParam), UINT(HIWORD(wParam)));
@@ -140,42 +150,12 @@ LRESULT QtWindowHandle::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void QtWindowHandle::SetText(const QString& text) {
-    if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) {
-        edit->setText(text);
-        // A set text shows from its start, caret at the beginning.
-        edit->setCursorPosition(0);
-        // Windows reports a change even when the text stays the same.
-        m_owner->command(m_id, EN_CHANGE);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(m_widget)) {
-        button->setText(text);
-    } else if (auto* box = qobject_cast<QGroupBox*>(m_widget)) {
-        box->setTitle(text);
-    } else if (auto* label = qobject_cast<QLabel*>(m_widget)) {
-        label->setText(text);
-    } else if (m_kind == Kind::Dialog) {
-        m_widget->setWindowTitle(text);
-    }
-}
-
-QString QtWindowHandle::Text() const {
-    if (auto* edit = qobject_cast<QLineEdit*>(m_widget))
-        return edit->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(m_widget))
-        return button->text();
-    if (auto* box = qobject_cast<QGroupBox*>(m_widget))
-        return box->title();
-    if (auto* label = qobject_cast<QLabel*>(m_widget))
-        return label->text();
-    return m_kind == Kind::Dialog ? m_widget->windowTitle() : QString();
-}
-
 BOOL QtWindowHandle::Enable(BOOL enable) {
     return OnGuiThread(m_widget, [&]() -> BOOL {
         const bool wasEnabled = m_widget->isEnabled();
         m_widget->setEnabled(enable != FALSE);
         // Edits ask for other colours when disabled, so ask again.
-        if (wasEnabled != (enable != FALSE) && m_kind != Kind::Dialog)
+        if (wasEnabled != (enable != FALSE))
             m_owner->applyColours(*this);
         return wasEnabled ? FALSE : TRUE;
     });
@@ -191,10 +171,7 @@ BOOL QtWindowHandle::Show(int command) {
 
 void QtWindowHandle::Focus() {
     OnGuiThread(m_widget, [&] {
-        if (m_kind == Kind::Dialog)
-            m_widget->activateWindow();
-        else
-            m_widget->setFocus(Qt::OtherFocusReason);
+        m_widget->setFocus(Qt::OtherFocusReason);
         return true;
     });
 }
@@ -434,16 +411,6 @@ HICON DialogWindow::setIcon(bool big, HICON icon) {
     return previous;
 }
 
-void DialogWindow::focusFirstTabStop() {
-    for (const auto& h : m_controls) {
-        QWidget* w = h->widget();
-        if ((h->style() & WS_TABSTOP) && !w->isHidden() && w->isEnabled()) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-}
-
 void DialogWindow::centreOnScreen() {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -546,8 +513,9 @@ BOOL CDialog::CreateFromTemplate(bool modal) {
     if (modal)
         m_window->setWindowModality(Qt::ApplicationModal);
     m_window->centreOnScreen();
-    if (OnInitDialog() && m_window)
-        m_window->focusFirstTabStop();
+    // Whatever OnInitDialog answers, Qt's own first focus is the first tab
+    // stop, as the dialog manager's would be.
+    OnInitDialog();
     if (m_window && (t->style & WS_VISIBLE) && !m_ended)
         m_window->show();
     return m_window != nullptr;

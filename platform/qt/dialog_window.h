@@ -46,8 +46,6 @@ private:
     // The one place where a window message becomes a typed call on the
     // widget (user-interface thread).
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
-    void SetText(const QString& text);
-    QString Text() const;
 
     Kind m_kind;
     int m_id;
@@ -94,8 +92,6 @@ public:
     void applyColours(QtWindowHandle& handle);
     // WM_SETICON: returns the icon that slot held.
     HICON setIcon(bool big, HICON icon);
-    // Gives the focus to the first visible, enabled tab stop.
-    void focusFirstTabStop();
     void centreOnScreen();
 
     UINT_PTR setTimer(UINT_PTR id, UINT elapse);

@@ -214,9 +214,11 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 class DialogWindow; // the Qt side of a dialog
 
 // A dialog built from a template. The window, not the object, answers
-// messages: SendMessage on the dialog takes WM_SETICON, WM_SETTEXT,
-// WM_GETTEXT and WM_COMMAND (the command a control would raise);
-// WM_ICONERASEBKGND has nothing to erase, the face is already filled.
+// messages: SendMessage on the dialog takes WM_SETICON and WM_COMMAND (the
+// command a control would raise); WM_ICONERASEBKGND has nothing to erase,
+// the face is already filled. Of the controls, edits take WM_SETTEXT and
+// WM_GETTEXT, radio buttons BM_SETCHECK and BM_GETCHECK, the progress bar
+// PBM_SETRANGE and PBM_SETPOS (which returns the previous position).
 class CDialog : public CWnd, public CCmdTarget {
 public:
     // The dialog has no owner: parent is accepted and not used, and the

@@ -82,7 +82,6 @@ void CMorvaneDlg::DoDataExchange(CDataExchange* pDX) {
 
 BEGIN_MESSAGE_MAP(CMorvaneDlg, CDialogEx)
 ON_WM_PAINT()
-ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_MAKE_TEXT, OnMakeText)
 ON_BN_CLICKED(IDOK, OnMakeCsv)
 ON_EN_CHANGE(IDC_TEXT_COUNT, OnTextSettingChange)
@@ -161,10 +160,6 @@ void CMorvaneDlg::OnPaint() {
 
 int CentredIconOffset(int clientExtent, int iconExtent) {
     return (clientExtent - iconExtent + 1) / 2;
-}
-
-HCURSOR CMorvaneDlg::OnQueryDragIcon() {
-    return static_cast<HCURSOR>(m_hIcon);
 }
 
 HBRUSH CMorvaneDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

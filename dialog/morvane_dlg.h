@@ -27,7 +27,6 @@ protected:
 
     // Painting and colours.
     void OnPaint();
-    HCURSOR OnQueryDragIcon();
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     // Size calculation.

@@ -1,8 +1,8 @@
 // The program icon lives in Qt's resource system as one PNG per size (the
-// images are compiled in from morvane.qrc). The group lists them largest
+// images are compiled in by res/CMakeLists.txt). The group lists them largest
 // first, the order of the icon's directory, so a caller that wants one
 // size can take the first that fits.
-#include "platform/qt/framework.h"
+#include "platform/qt/dialog_template.h"
 #include "res/resource.h"
 
 #include <iterator>

@@ -54,17 +54,11 @@ constexpr WPARAM MAKEWPARAM(int lo, int hi) {
 // Window messages.
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
-constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
-constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
-constexpr UINT WM_CTLCOLOREDIT = 0x0133;
-constexpr UINT WM_CTLCOLORBTN = 0x0135;
-constexpr UINT WM_CTLCOLORDLG = 0x0136;
-constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_USER = 0x0400;
 
 constexpr UINT EM_LIMITTEXT = 0x00C5;
@@ -72,8 +66,6 @@ constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT PBM_SETRANGE = WM_USER + 1;
 constexpr UINT PBM_SETPOS = WM_USER + 2;
-constexpr UINT PBM_GETPOS = WM_USER + 8;
-constexpr UINT PBM_GETRANGE = WM_USER + 7;
 
 constexpr WPARAM ICON_SMALL = 0;
 constexpr WPARAM ICON_BIG = 1;
@@ -90,7 +82,6 @@ constexpr UINT CTLCOLOR_BTN = 3;
 constexpr UINT CTLCOLOR_DLG = 4;
 constexpr UINT CTLCOLOR_STATIC = 6;
 constexpr int TRANSPARENT = 1;
-constexpr int OPAQUE = 2;
 
 // Command ids and message box styles and results.
 constexpr int IDOK = 1;
@@ -98,14 +89,12 @@ constexpr int IDCANCEL = 2;
 constexpr int IDC_STATIC = -1;
 constexpr UINT MB_OK = 0x0000;
 
-// ShowWindow commands.
+// ShowWindow command.
 constexpr int SW_HIDE = 0;
-constexpr int SW_SHOW = 5;
 
 // Window styles.
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;
-constexpr DWORD WS_MINIMIZE = 0x20000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;

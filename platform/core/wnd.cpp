@@ -25,24 +25,12 @@ int CWnd::GetWindowText(LPSTR buffer, int maxCount) const {
     return int(m_hWnd->Send(WM_GETTEXT, WPARAM(maxCount), LPARAM(buffer)));
 }
 
-int CWnd::GetWindowTextLength() const {
-    return m_hWnd ? int(m_hWnd->Send(WM_GETTEXTLENGTH, 0, 0)) : 0;
-}
-
 BOOL CWnd::EnableWindow(BOOL enable) {
     return m_hWnd ? m_hWnd->Enable(enable) : FALSE;
 }
 
-BOOL CWnd::IsWindowEnabled() const {
-    return m_hWnd ? m_hWnd->IsEnabled() : FALSE;
-}
-
 BOOL CWnd::ShowWindow(int command) {
     return m_hWnd ? m_hWnd->Show(command) : FALSE;
-}
-
-BOOL CWnd::IsWindowVisible() const {
-    return m_hWnd ? m_hWnd->IsVisible() : FALSE;
 }
 
 CWnd* CWnd::SetFocus() {

@@ -13,7 +13,8 @@
 
 #include "platform/core/wintypes.h"
 
-// One window of a user-interface back end.
+// One window of a user-interface back end. A handle lives as long as its
+// window: whoever holds one must be done with it before the window goes.
 class WindowHandle {
 public:
     virtual ~WindowHandle() = default;
@@ -26,12 +27,16 @@ public:
     virtual LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // Enables or disables the window; returns TRUE when it was disabled.
     virtual BOOL Enable(BOOL enable) = 0;
-    // SW_HIDE or SW_SHOW; returns TRUE when it was visible.
+    // SW_HIDE hides the window, any other command shows it; returns TRUE
+    // when it was visible.
     virtual BOOL Show(int command) = 0;
     virtual void Focus() = 0;
-    virtual BOOL IsEnabled() const = 0;
-    virtual BOOL IsVisible() const = 0;
     virtual int ControlId() const = 0;
+
+    // No CWnd call reaches these; they stay only while stand-in windows
+    // outside the user-interface layer still override them.
+    virtual BOOL IsEnabled() const { return FALSE; }
+    virtual BOOL IsVisible() const { return FALSE; }
 };
 
 class CWnd {
@@ -52,11 +57,10 @@ public:
     // Copies at most maxCount - 1 bytes and a terminating zero; returns
     // the number of bytes copied (0 with no window).
     int GetWindowText(LPSTR buffer, int maxCount) const;
-    int GetWindowTextLength() const;
+    // Returns TRUE when the window was disabled before.
     BOOL EnableWindow(BOOL enable = TRUE);
-    BOOL IsWindowEnabled() const;
+    // Returns TRUE when the window was visible before.
     BOOL ShowWindow(int command);
-    BOOL IsWindowVisible() const;
     CWnd* SetFocus();
     int GetDlgCtrlID() const;
 
@@ -68,17 +72,7 @@ public:
     void SetLimitText(UINT max) { SendMessage(EM_LIMITTEXT, max, 0); }
 };
 
-class CButton : public CWnd {
-public:
-    int GetCheck() const { return int(SendMessage(BM_GETCHECK)); }
-    void SetCheck(int check) { SendMessage(BM_SETCHECK, WPARAM(check)); }
-};
-
-class CProgressCtrl : public CWnd {
-public:
-    void SetRange(short lower, short upper) {
-        SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper));
-    }
-    int SetPos(int pos) { return int(SendMessage(PBM_SETPOS, WPARAM(pos))); }
-    int GetPos() const { return int(SendMessage(PBM_GETPOS)); }
-};
+// Buttons and the progress bar are driven by their messages
+// (BM_SETCHECK, BM_GETCHECK, PBM_SETRANGE, PBM_SETPOS).
+class CButton : public CWnd {};
+class CProgressCtrl : public CWnd {};

@@ -1,15 +1,15 @@
 // The Qt side of a dialog: one top-level widget per dialog, one widget per
 // template control, and the WindowHandle objects through which the
-// program's CWnd members reach them. A CDialog owns its DialogWindow; the
-// program never sees this header.
+// program's CWnd members reach them. A CDialog owns its DialogWindow, which
+// owns its handles; the program never sees this header.
 #pragma once
 
 #include <QDialog>
 #include <QLineEdit>
-#include <QPointer>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/qt/framework.h"
@@ -17,45 +17,40 @@
 class QButtonGroup;
 class QTimer;
 class DialogWindow;
+struct DialogItemTemplate;
+struct DialogTemplate;
 
 // A window as the program's CWnd sees it. Every call may come from any
 // thread; the work is done on the user-interface thread (see OnGuiThread).
-// The object outlives its widget: once the dialog is destroyed its handles
-// stay behind as inert shells, so a worker still holding one gets a
-// harmless zero instead of touching freed memory.
+// A handle lives exactly as long as its window.
 class QtWindowHandle final : public WindowHandle {
 public:
     enum class Kind { Dialog, Edit, PushButton, Radio, GroupBox, Static, Progress };
 
-    QtWindowHandle(Kind kind, int id, DWORD style, DWORD exStyle, QWidget* widget,
-                   DialogWindow* owner);
+    QtWindowHandle(Kind kind, int id, DWORD style, QWidget* widget, DialogWindow* owner);
 
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL Enable(BOOL enable) override;
     BOOL Show(int command) override;
     void Focus() override;
-    BOOL IsEnabled() const override;
-    BOOL IsVisible() const override;
     int ControlId() const override { return m_id; }
 
     Kind kind() const { return m_kind; }
     DWORD style() const { return m_style; }
     QWidget* widget() const { return m_widget; }
-    // The CWnd that GetDlgItem returns and OnCtlColor receives.
-    CWnd* wrapper() { return &m_wrapper; }
-    // Cuts the handle loose from its widget and dialog (user-interface
-    // thread only); every later call does nothing.
-    void Retire();
-
-    // The message as the control itself handles it (user-interface thread).
-    LRESULT HandleHere(UINT message, WPARAM wParam, LPARAM lParam);
+    // The CWnd that GetDlgItem returns and OnCtlColor receives; for the
+    // dialog itself, the dialog object.
+    CWnd* wrapper();
 
 private:
+    // The one place where a window message becomes a typed call on the
+    // widget (user-interface thread).
+    LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
+
     Kind m_kind;
     int m_id;
     DWORD m_style;
-    DWORD m_exStyle;
-    QPointer<QWidget> m_widget;
+    QWidget* m_widget;
     DialogWindow* m_owner;
     CWnd m_wrapper;
 };
@@ -79,49 +74,48 @@ public:
     DialogWindow(CDialog* dialog, const DialogTemplate& dialogTemplate);
     ~DialogWindow() override;
 
-    QtWindowHandle* selfHandle() const { return m_self; }
+    CDialog* dialog() const { return m_dialog; }
     // The first control of that id, or null.
     QtWindowHandle* control(int id) const;
-    QtWindowHandle* handleOfWidget(const QWidget* widget) const;
-    const std::vector<QtWindowHandle*>& controls() const { return m_controls; }
 
-    // Sends WM_COMMAND(id, code) from control (may be null) to the dialog.
-    void command(int id, UINT code, QtWindowHandle* control);
-    // Asks the dialog for the colours of a control (or of its own face)
-    // and applies the answer to the widget's palette.
-    void applyColours(QtWindowHandle* handle);
-    // Gives the focus to the first visible, enabled tab stop.
-    void focusFirstTabStop();
+    // Raises a control's notification (or a command) to the dialog.
+    void command(int id, UINT code);
+    // The dialog's colour handler's answer for a control (or its own face)
+    // asking with that colour type: its brush and the text colour it set.
+    struct Colours {
+        HBRUSH brush;
+        std::optional<COLORREF> text;
+    };
+    Colours askColours(CWnd* asking, UINT type);
+    // Asks for the colours of a control as it stands now and applies the
+    // answer to the widget's palette.
+    void applyColours(QtWindowHandle& handle);
+    // WM_SETICON: returns the icon that slot held.
+    HICON setIcon(bool big, HICON icon);
     void centreOnScreen();
-
-    // The dialog's own messages that the window handles by default.
-    LRESULT defaultProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     UINT_PTR setTimer(UINT_PTR id, UINT elapse);
     BOOL killTimer(UINT_PTR id);
     void endWith(int result);
+    // Remembers a member bound by DDX_Control, to detach it with the window.
     void bind(CWnd* member) { m_bound.push_back(member); }
-    // Detaches every member and retires every handle.
-    void detachAll();
 
-    CDialog* dialog() const { return m_dialog; }
+    // Qt's own ways of ending a dialog become the commands Windows sends,
+    // so only the message map decides whether the dialog ends.
+    void reject() override;
+    void accept() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-public:
-    void reject() override;
-    void accept() override;
-
 private:
-    void createControl(const DialogItemTemplate& item, int group);
+    void createControl(const DialogItemTemplate& item, QButtonGroup*& radios);
 
     CDialog* m_dialog;
-    QtWindowHandle* m_self = nullptr;
-    std::vector<QtWindowHandle*> m_controls;
-    std::map<int, QButtonGroup*> m_radioGroups;
+    std::unique_ptr<QtWindowHandle> m_self;
+    std::vector<std::unique_ptr<QtWindowHandle>> m_controls;
     std::map<UINT_PTR, QTimer*> m_timers;
     std::vector<CWnd*> m_bound;
     HICON m_bigIcon = nullptr;

@@ -12,16 +12,30 @@
 
 #include <map>
 
+#include "platform/qt/dialog_template.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/qt_private.h"
 
 // --- Message maps ---------------------------------------------------------
 
 const MessageMap* CCmdTarget::GetThisMessageMap() {
-    static const MessageMapEntry entries[] = {
-        {0, 0, 0, MessageSignature::End, nullptr, nullptr, nullptr, nullptr}};
+    static const MessageMapEntry entries[] = {{0, 0, 0, nullptr}};
     static const MessageMap map = {nullptr, &entries[0]};
     return &map;
+}
+
+bool CCmdTarget::DispatchToMap(UINT message, UINT code, UINT id, MessageArgs& args) {
+    for (const MessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
+        for (const MessageMapEntry* e = map->entries; e->handler; ++e) {
+            if (e->message != message)
+                continue;
+            if (message == WM_COMMAND && (e->code != code || e->id != id))
+                continue;
+            e->handler(this, args);
+            return true;
+        }
+    }
+    return false;
 }
 
 // --- Graphics objects -----------------------------------------------------
@@ -30,33 +44,6 @@ CBrush::CBrush(COLORREF color) : m_brush(new BrushData{color}) {}
 
 CBrush::~CBrush() {
     delete m_brush;
-}
-
-COLORREF CBrush::GetColor() const {
-    return m_brush->color;
-}
-
-COLORREF BrushColor(HBRUSH brush) {
-    return brush ? brush->color : RGB(0, 0, 0);
-}
-
-COLORREF CDC::SetTextColor(COLORREF color) {
-    const COLORREF previous = m_textColor;
-    m_textColor = color;
-    m_textColorSet = true;
-    return previous;
-}
-
-int CDC::SetBkMode(int mode) {
-    const int previous = m_bkMode;
-    m_bkMode = mode;
-    return previous;
-}
-
-void CDC::ResetToDefaults(COLORREF systemText) {
-    m_textColor = systemText;
-    m_textColorSet = false;
-    m_bkMode = OPAQUE;
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) {
@@ -68,7 +55,7 @@ BOOL CDC::DrawIcon(int x, int y, HICON icon) {
     return TRUE;
 }
 
-CPaintDC::CPaintDC(CWnd* window) : m_window(window) {
+CPaintDC::CPaintDC(CWnd* window) {
     // A widget can only be painted from its own paint event.
     QWidget* widget = WidgetOf(window);
     if (widget && widget->testAttribute(Qt::WA_WState_InPaintEvent))

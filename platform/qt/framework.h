@@ -5,13 +5,13 @@
 // no Qt type appears here, so the program's own code stays free of it.
 //
 // Threads: everything here runs on the user-interface thread, except what
-// CWnd (platform/core/wnd.h) sends from a worker, which the window delivers
-// to the user-interface thread synchronously.
+// CWnd (platform/core/wnd.h) sends from a worker and MessageBox, which
+// are delivered to the user-interface thread synchronously.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/wnd.h"
@@ -32,17 +32,13 @@ public:
     CBrush(const CBrush&) = delete;
     CBrush& operator=(const CBrush&) = delete;
     operator HBRUSH() const { return m_brush; }
-    COLORREF GetColor() const;
 
 private:
     BrushData* m_brush;
 };
-// The colour of a brush handle; black for a null handle.
-COLORREF BrushColor(HBRUSH brush);
 
 struct IconData;
 using HICON = IconData*;
-using HCURSOR = IconData*;
 
 struct CRect {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -58,25 +54,25 @@ class CDC {
 public:
     CDC() = default;
     virtual ~CDC() = default;
-    COLORREF SetTextColor(COLORREF color);
-    COLORREF GetTextColor() const { return m_textColor; }
-    int SetBkMode(int mode);
-    int GetBkMode() const { return m_bkMode; }
-    // True once SetTextColor has been called: the control then draws its
-    // text in that colour instead of the system's.
-    bool TextColorSet() const { return m_textColorSet; }
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    // The control draws its text in this colour instead of the system's.
+    void SetTextColor(COLORREF color) { m_textColor = color; }
+    // Text is always drawn over the control's own fill, which is what
+    // TRANSPARENT asks for and the only mode the program asks for; there is
+    // nothing to keep.
+    void SetBkMode(int /*mode*/) {}
+    // Draws the icon at 32 x 32 pixels; FALSE outside a paint context.
     BOOL DrawIcon(int x, int y, HICON icon);
-    // Resets to the system's defaults, as the framework's default
-    // colouring leaves a context.
-    void ResetToDefaults(COLORREF systemText);
 
 protected:
     PainterData* m_painter = nullptr;
 
 private:
-    COLORREF m_textColor = RGB(0, 0, 0);
-    int m_bkMode = OPAQUE;
-    bool m_textColorSet = false;
+    friend class CDialog;
+    friend class DialogWindow;
+    std::optional<COLORREF> m_textColor; // none: the system's
 };
 
 // Paint context of a window while it handles WM_PAINT.
@@ -84,63 +80,26 @@ class CPaintDC : public CDC {
 public:
     explicit CPaintDC(CWnd* window);
     ~CPaintDC() override;
-
-private:
-    CWnd* m_window;
 };
 
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
+// 32 for the icon size, 0 for anything else.
 int GetSystemMetrics(int index);
-
-// --- Resources ------------------------------------------------------------
-
-// One control of a dialog template. windowClass is "EDIT", "BUTTON",
-// "STATIC" or "msctls_progress32"; text is UTF-8 and may hold "\n".
-struct DialogItemTemplate {
-    int id;
-    const char* windowClass;
-    const char* text;
-    short x, y, cx, cy; // dialog units
-    DWORD style;
-    DWORD exStyle;
-};
-
-struct DialogTemplate {
-    UINT id;
-    DWORD style;
-    DWORD exStyle;
-    short x, y, cx, cy; // dialog units
-    const char* caption;
-    const char* fontFace;
-    int pointSize;
-    int weight;
-    bool italic;
-    int charset;
-    const DialogItemTemplate* items;
-    std::size_t itemCount;
-};
-
-// The program's own resources, defined by the resource library linked into
-// the program (as resources are linked into a Windows executable).
-// Each returns null when there is no resource of that id.
-const DialogTemplate* FindDialogTemplate(UINT id);
-// Paths, in Qt's resource system, of the images of an icon group, largest
-// first; count receives their number.
-const char* const* FindIconImages(UINT id, std::size_t* count);
 
 // --- Message maps ---------------------------------------------------------
 
 class CCmdTarget;
-class CWnd;
 
-enum class MessageSignature {
-    End,
-    Command,   // void OnX()              WM_COMMAND of one id and code
-    Paint,     // void OnPaint()          WM_PAINT
-    QueryIcon, // HCURSOR OnQueryDragIcon()
-    Timer,     // void OnTimer(UINT_PTR)  WM_TIMER
-    CtlColor,  // HBRUSH OnCtlColor(CDC*, CWnd*, UINT)  every WM_CTLCOLOR*
+// A message's arguments in the form the handlers take them. The window
+// fills in what its message carries; a colour handler's answer comes back
+// in brush.
+struct MessageArgs {
+    UINT_PTR timerId = 0;
+    CDC* dc = nullptr;
+    CWnd* control = nullptr;
+    UINT colourType = 0;
+    HBRUSH brush = nullptr;
 };
 
 // The message value that stands for every control-colour message.
@@ -150,18 +109,14 @@ struct MessageMapEntry {
     UINT message;
     UINT code; // notification code, for WM_COMMAND
     UINT id;   // control id, for WM_COMMAND
-    MessageSignature signature;
-    // One of these is set, as signature says. Each calls the handler on the
-    // object the map belongs to.
-    void (*command)(CCmdTarget* target);
-    HCURSOR (*queryIcon)(CCmdTarget* target);
-    void (*timer)(CCmdTarget* target, UINT_PTR id);
-    HBRUSH (*ctlColor)(CCmdTarget* target, CDC* dc, CWnd* control, UINT type);
+    // Calls the entry's handler on the object the map belongs to; null
+    // ends the map.
+    void (*handler)(CCmdTarget* target, MessageArgs& args);
 };
 
 struct MessageMap {
-    const MessageMap* (*base)();
-    const MessageMapEntry* entries; // ends with a MessageSignature::End entry
+    const MessageMap* (*base)(); // null for the root
+    const MessageMapEntry* entries;
 };
 
 class CCmdTarget {
@@ -169,6 +124,12 @@ public:
     virtual ~CCmdTarget() = default;
     virtual const MessageMap* GetMessageMap() const { return GetThisMessageMap(); }
     static const MessageMap* GetThisMessageMap();
+
+protected:
+    // Runs the first entry for the message (for WM_COMMAND: for its code
+    // and id), looking in this class's map, then in its bases' maps. False
+    // when no entry takes it.
+    bool DispatchToMap(UINT message, UINT code, UINT id, MessageArgs& args);
 };
 
 #define DECLARE_MESSAGE_MAP()                                                                      \
@@ -188,62 +149,31 @@ private:
         static const MessageMapEntry entries[] = {
 
 #define END_MESSAGE_MAP()                                                                          \
-    { 0, 0, 0, MessageSignature::End, nullptr, nullptr, nullptr, nullptr }                         \
+    { 0, 0, 0, nullptr }                                                                           \
     }                                                                                              \
     ;                                                                                              \
     static const MessageMap map = {&TheBaseClass::GetThisMessageMap, &entries[0]};                 \
     return &map;                                                                                   \
     }
 
-#define ON_COMMAND_CODE_(code_, id_, memberFn)                                                     \
-    {WM_COMMAND,                                                                                   \
-     UINT(code_),                                                                                  \
-     UINT(id_),                                                                                    \
-     MessageSignature::Command,                                                                    \
-     [](CCmdTarget* t) { static_cast<ThisClass*>(t)->memberFn(); },                                \
-     nullptr,                                                                                      \
-     nullptr,                                                                                      \
-     nullptr},
-#define ON_BN_CLICKED(id, memberFn) ON_COMMAND_CODE_(BN_CLICKED, id, memberFn)
-#define ON_EN_CHANGE(id, memberFn) ON_COMMAND_CODE_(EN_CHANGE, id, memberFn)
-#define ON_WM_PAINT()                                                                              \
-    {WM_PAINT,                                                                                     \
-     0,                                                                                            \
-     0,                                                                                            \
-     MessageSignature::Paint,                                                                      \
-     [](CCmdTarget* t) { static_cast<ThisClass*>(t)->OnPaint(); },                                 \
-     nullptr,                                                                                      \
-     nullptr,                                                                                      \
-     nullptr},
-#define ON_WM_QUERYDRAGICON()                                                                      \
-    {WM_QUERYDRAGICON,                                                                             \
-     0,                                                                                            \
-     0,                                                                                            \
-     MessageSignature::QueryIcon,                                                                  \
-     nullptr,                                                                                      \
-     [](CCmdTarget* t) { return static_cast<ThisClass*>(t)->OnQueryDragIcon(); },                  \
-     nullptr,                                                                                      \
-     nullptr},
-#define ON_WM_TIMER()                                                                              \
-    {WM_TIMER,                                                                                     \
-     0,                                                                                            \
-     0,                                                                                            \
-     MessageSignature::Timer,                                                                      \
-     nullptr,                                                                                      \
-     nullptr,                                                                                      \
-     [](CCmdTarget* t, UINT_PTR id) { static_cast<ThisClass*>(t)->OnTimer(id); },                  \
-     nullptr},
-#define ON_WM_CTLCOLOR()                                                                           \
-    {WM_CTLCOLOR_ANY,                                                                              \
-     0,                                                                                            \
-     0,                                                                                            \
-     MessageSignature::CtlColor,                                                                   \
-     nullptr,                                                                                      \
-     nullptr,                                                                                      \
-     nullptr,                                                                                      \
-     [](CCmdTarget* t, CDC* dc, CWnd* w, UINT type) {                                              \
-         return static_cast<ThisClass*>(t)->OnCtlColor(dc, w, type);                               \
+// One entry whose handler runs call with t the target, a its arguments.
+#define MESSAGE_MAP_ENTRY_(message, code, id, call)                                                \
+    {UINT(message), UINT(code), UINT(id), [](CCmdTarget* t, MessageArgs& a) {                      \
+         (void)a;                                                                                  \
+         call;                                                                                     \
      }},
+
+#define ON_BN_CLICKED(id, memberFn)                                                                \
+    MESSAGE_MAP_ENTRY_(WM_COMMAND, BN_CLICKED, id, static_cast<ThisClass*>(t)->memberFn())
+#define ON_EN_CHANGE(id, memberFn)                                                                 \
+    MESSAGE_MAP_ENTRY_(WM_COMMAND, EN_CHANGE, id, static_cast<ThisClass*>(t)->memberFn())
+#define ON_WM_PAINT() MESSAGE_MAP_ENTRY_(WM_PAINT, 0, 0, static_cast<ThisClass*>(t)->OnPaint())
+#define ON_WM_TIMER()                                                                              \
+    MESSAGE_MAP_ENTRY_(WM_TIMER, 0, 0, static_cast<ThisClass*>(t)->OnTimer(a.timerId))
+#define ON_WM_CTLCOLOR()                                                                           \
+    MESSAGE_MAP_ENTRY_(WM_CTLCOLOR_ANY, 0, 0,                                                      \
+                       a.brush =                                                                   \
+                           static_cast<ThisClass*>(t)->OnCtlColor(a.dc, a.control, a.colourType))
 
 // --- Application ----------------------------------------------------------
 
@@ -277,13 +207,22 @@ public:
     CWnd* m_pDlgWnd;
 };
 
-// Binds control to the dialog's control of that id.
+// Binds control to the dialog's control of that id until the dialog's
+// window is destroyed.
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 
 class DialogWindow; // the Qt side of a dialog
 
+// A dialog built from a template. The window, not the object, answers
+// messages: SendMessage on the dialog takes WM_SETICON and WM_COMMAND (the
+// command a control would raise); WM_ICONERASEBKGND has nothing to erase,
+// the face is already filled. Of the controls, edits take WM_SETTEXT and
+// WM_GETTEXT, radio buttons BM_SETCHECK and BM_GETCHECK, the progress bar
+// PBM_SETRANGE and PBM_SETPOS (which returns the previous position).
 class CDialog : public CWnd, public CCmdTarget {
 public:
+    // The dialog has no owner: parent is accepted and not used, and the
+    // window centres on the screen.
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
@@ -292,39 +231,32 @@ public:
     // when the dialog could not be created.
     virtual INT_PTR DoModal();
     // Creates the dialog and runs OnInitDialog without a modal loop of its
-    // own: the caller's event loop drives it (tests use this). EndDialog
-    // then hides it and records the result. Returns FALSE on failure.
+    // own: the caller's event loop drives it. EndDialog then hides it.
+    // Returns FALSE on failure.
     BOOL Create();
     // Destroys the window created by Create or DoModal; the controls are
     // detached from their members.
     void DestroyWindow();
-    // EndDialog's result, or 0 while the dialog has not ended.
-    int GetEndResult() const;
     virtual BOOL OnInitDialog();
     void EndDialog(int result);
 
     // The control of that id, or null. The object lives as long as the
     // dialog's window.
     CWnd* GetDlgItem(int id) const;
-    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     // Timers arrive as WM_TIMER through the message map. proc must be null.
+    // Setting an id that runs restarts it with the new period.
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, void* proc);
+    // FALSE when no timer of that id was running.
     BOOL KillTimer(UINT_PTR id);
 
-    // Modal message box owned by this dialog; returns the button pressed
-    // (IDOK for MB_OK). Null caption: the application's name.
+    // Modal message box owned by this dialog, shown on the user-interface
+    // thread whichever thread asks; returns the button pressed (IDOK for
+    // MB_OK). Null caption: the application's name.
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
 
     BOOL IsIconic() const;
     void GetClientRect(CRect* rect) const;
-
-    // Delivers a message to this dialog as the window would: through the
-    // message map chain, then the default handling. Used by the Qt side
-    // and by tests.
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-
-    using CWnd::SendMessage;
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -336,9 +268,15 @@ protected:
 
 private:
     friend class DialogWindow;
+    // What the window raises, each through the message map and, when no
+    // entry takes it, the default handling.
+    void DispatchCommand(int id, UINT code);
+    void DispatchTimer(UINT_PTR id);
+    void DispatchPaint();
+    HBRUSH DispatchCtlColor(CDC* dc, CWnd* control, UINT type);
+
     BOOL CreateFromTemplate(bool modal);
     UINT m_templateId;
-    CWnd* m_parent;
     DialogWindow* m_window = nullptr;
     int m_endResult = 0;
     bool m_ended = false;
@@ -349,11 +287,11 @@ public:
     using CDialog::CDialog;
 };
 
-// --- Message boxes --------------------------------------------------------
+// --- Test seams -----------------------------------------------------------
 
-// Test seam: while set, every message box is handed to this function
-// instead of being shown; its result is the button pressed. It runs on the
-// user-interface thread at the moment the box would open.
+// While set, every message box is handed to this function instead of being
+// shown; its result is the button pressed. It runs on the user-interface
+// thread at the moment the box would open.
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
@@ -361,6 +299,6 @@ struct MessageBoxRequest {
 };
 void SetMessageBoxHookForTesting(std::function<int(const MessageBoxRequest&)> hook);
 
-// Test seam: timer periods are divided by this factor (1 by default), so
-// tests can run the dialog's timing faster without changing its logic.
+// Timer periods are divided by this factor (1 by default), so tests can
+// run the dialog's timing faster without changing its logic.
 void SetTimerSpeedupForTesting(unsigned factor);

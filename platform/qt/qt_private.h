@@ -1,15 +1,14 @@
 // What the Qt side of the framework shares between its files: the data
-// behind the opaque handles of framework.h and the one way every window
-// call reaches the user-interface thread.
+// behind the opaque handles of framework.h and the one way a call from any
+// thread reaches the user-interface thread.
 #pragma once
 
-#include <QCoreApplication>
+#include <QColor>
 #include <QIcon>
 #include <QMetaObject>
+#include <QObject>
 #include <QPainter>
 #include <QThread>
-
-#include <type_traits>
 
 #include "platform/qt/framework.h"
 
@@ -27,33 +26,28 @@ public:
     QPainter painter;
 };
 
-// Runs fn on the user-interface thread and returns its result. From that
-// thread it is a plain call; from another one the call is queued to the
-// application object and the caller waits, as SendMessage waits. The
-// application object is the context because it outlives every window, so a
-// window that is destroyed meanwhile cannot strand the caller: fn itself
-// checks whether its window is still there. Without an application object
-// nothing runs and the result is a default value.
-template <class Fn> auto OnGuiThread(Fn&& fn) -> std::invoke_result_t<Fn&> {
-    using Result = std::invoke_result_t<Fn&>;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
-        if constexpr (!std::is_void_v<Result>)
-            return Result{};
-        else
-            return;
-    }
-    if (QThread::currentThread() == app->thread())
-        return fn();
-    if constexpr (std::is_void_v<Result>) {
-        QMetaObject::invokeMethod(
-            app, [&] { fn(); }, Qt::BlockingQueuedConnection);
-    } else {
-        Result result{};
-        QMetaObject::invokeMethod(
-            app, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+inline QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+inline COLORREF ToColorRef(const QColor& c) {
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+// Runs fn in the thread of context (the user-interface thread) and returns
+// its result. There it is a plain call; from another thread the call is
+// queued to context and the caller waits, as SendMessage waits. Should
+// context be destroyed before it serves the call, Qt drops the call and
+// lets the caller go with a default result. Without a context nothing runs.
+template <class Fn> auto OnGuiThread(QObject* context, Fn fn) {
+    decltype(fn()) result{};
+    if (!context)
         return result;
-    }
+    if (QThread::currentThread() == context->thread())
+        return fn();
+    QMetaObject::invokeMethod(
+        context, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+    return result;
 }
 
 // Makes the application draw in the classic Windows style and find a
@@ -62,5 +56,5 @@ template <class Fn> auto OnGuiThread(Fn&& fn) -> std::invoke_result_t<Fn&> {
 // the same as the program.
 void EnsureClassicLook();
 
-// The hook of SetMessageBoxHookForTesting, or an empty function.
+// Shows the box, or hands it to the hook of SetMessageBoxHookForTesting.
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request);

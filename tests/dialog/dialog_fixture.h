@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -132,13 +134,16 @@ public:
     }
     // WM_SETTEXT, which raises EN_CHANGE on an edit as typing does.
     void setText(int id, const std::string& value) const { item(id)->SetWindowText(value.c_str()); }
-    bool enabled(int id) const { return item(id)->IsWindowEnabled() != FALSE; }
-    bool checked(int id) const { return dlg->SendDlgItemMessage(id, BM_GETCHECK) == BST_CHECKED; }
-    int progressPos() const { return int(dlg->SendDlgItemMessage(IDC_PROGRESS, PBM_GETPOS)); }
+    bool enabled(int id) const { return widget(id)->isEnabled(); }
+    bool checked(int id) const { return item(id)->SendMessage(BM_GETCHECK) == BST_CHECKED; }
+    QProgressBar* progress() const { return qobject_cast<QProgressBar*>(widget(IDC_PROGRESS)); }
+    int progressPos() const { return progress()->value(); }
     // The command a click, Enter or a shortcut would deliver.
     void command(int id, UINT code = BN_CLICKED) const {
-        dlg->WindowProc(WM_COMMAND, MAKEWPARAM(id, int(code)), 0);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, int(code)), 0);
     }
+    // EndDialog's result, 0 while the dialog has not ended.
+    int endResult() const { return qobject_cast<QDialog*>(window())->result(); }
 
     std::string path(const std::string& name) const {
         return (folder.path() + "/" + QString::fromStdString(name)).toStdString();

@@ -12,28 +12,15 @@
 
 namespace {
 
-struct ColourAnswer {
-    COLORREF brush;
-    bool textSet;
-    COLORREF text;
-    int bkMode;
-};
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+const QColor kGrey(200, 200, 200);
+const QColor kGreen(0, 255, 0);
+const QColor kUnset; // the handler leaves the system's text colour
 
 // Asks the dialog for a control's colours as the window does.
-ColourAnswer AskColours(DialogFixture& f, UINT message, CWnd* control) {
-    CDC dc;
-    const LRESULT brush = f.dlg->WindowProc(message, WPARAM(&dc), LPARAM(control));
-    return {BrushColor(reinterpret_cast<HBRUSH>(brush)), dc.TextColorSet(), dc.GetTextColor(),
-            dc.GetBkMode()};
-}
-
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kGrey = RGB(200, 200, 200);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-
-QColor ToQColor(COLORREF c) {
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+ColourAnswer Ask(DialogFixture& f, UINT type, CWnd* control) {
+    return AskColours(f.dlg.get(), control, type);
 }
 
 } // namespace
@@ -72,60 +59,47 @@ private slots:
         QCOMPARE(GenSettings.csvMode.load(), CharMode::Alphanumeric);
 
         QCOMPARE(f.window()->focusWidget(), f.widget(IDC_MAKE_TEXT));
-        QVERIFY(!f.item(IDCANCEL)->IsWindowVisible());
-        QVERIFY(f.item(IDC_MAKE_TEXT)->IsWindowVisible());
+        QVERIFY(!f.widget(IDCANCEL)->isVisible());
+        QVERIFY(f.widget(IDC_MAKE_TEXT)->isVisible());
 
         // The display targets of a run are this dialog's controls.
         QCOMPARE(RunParam.percentEdit->GetSafeHwnd(), f.item(IDC_PERCENT)->GetSafeHwnd());
         QCOMPARE(RunParam.bytesEdit->GetSafeHwnd(), f.item(IDC_BYTES)->GetSafeHwnd());
         QCOMPARE(RunParam.progressBar->GetSafeHwnd(), f.item(IDC_PROGRESS)->GetSafeHwnd());
         QVERIFY(f.boxes.empty());
-        QCOMPARE(f.dlg->GetEndResult(), 0);
+        QCOMPARE(f.endResult(), 0);
     }
 
     // The five rules, one row per kind of control that asks.
     void colourRules_data() {
-        QTest::addColumn<uint>("message");
+        QTest::addColumn<uint>("type");
         QTest::addColumn<int>("id"); // 0: the dialog itself
-        QTest::addColumn<uint>("brush");
-        QTest::addColumn<bool>("textSet");
-        QTest::addColumn<uint>("text");
-        QTest::addColumn<int>("bkMode");
-        QTest::newRow("dialog face") << WM_CTLCOLORDLG << 0 << kWhite << false << 0u << OPAQUE;
+        QTest::addColumn<QColor>("brush");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("dialog face") << CTLCOLOR_DLG << 0 << kWhite << kUnset;
         for (int id : {IDC_TEXT_SIZE, IDC_CSV_SIZE, IDC_BYTES, IDC_CSV_RECLEN})
-            QTest::addRow("display %d", id)
-                << WM_CTLCOLORSTATIC << id << kGrey << true << kBlack << TRANSPARENT;
+            QTest::addRow("display %d", id) << CTLCOLOR_STATIC << id << kGrey << kBlack;
         for (int id :
              {IDC_PERCENT_LABEL, IDC_BYTES_LABEL, IDC_PERCENT, IDC_TEXT_DIGITS, IDC_TEXT_LETTERS,
               IDC_TEXT_ALNUM, IDC_CSV_DIGITS, IDC_CSV_LETTERS, IDC_CSV_ALNUM})
-            QTest::addRow("on white %d", id)
-                << WM_CTLCOLORSTATIC << id << kWhite << true << kBlack << TRANSPARENT;
-        QTest::newRow("caption") << WM_CTLCOLORSTATIC << int(IDC_STATIC) << kBlack << true << kGreen
-                                 << TRANSPARENT;
+            QTest::addRow("on white %d", id) << CTLCOLOR_STATIC << id << kWhite << kBlack;
+        QTest::newRow("caption") << CTLCOLOR_STATIC << int(IDC_STATIC) << kBlack << kGreen;
         QTest::newRow("disabled edit")
-            << WM_CTLCOLORSTATIC << int(IDC_TEXT_COUNT) << kBlack << true << kGreen << TRANSPARENT;
-        QTest::newRow("writable edit")
-            << WM_CTLCOLOREDIT << int(IDC_TEXT_PATH) << kWhite << false << 0u << TRANSPARENT;
-        QTest::newRow("push button")
-            << WM_CTLCOLORBTN << int(IDC_MAKE_TEXT) << kWhite << false << 0u << TRANSPARENT;
+            << CTLCOLOR_STATIC << int(IDC_TEXT_COUNT) << kBlack << kGreen;
+        QTest::newRow("writable edit") << CTLCOLOR_EDIT << int(IDC_TEXT_PATH) << kWhite << kUnset;
+        QTest::newRow("push button") << CTLCOLOR_BTN << int(IDC_MAKE_TEXT) << kWhite << kUnset;
     }
     void colourRules() {
-        QFETCH(uint, message);
+        QFETCH(uint, type);
         QFETCH(int, id);
-        QFETCH(uint, brush);
-        QFETCH(bool, textSet);
-        QFETCH(uint, text);
-        QFETCH(int, bkMode);
+        QFETCH(QColor, brush);
+        QFETCH(QColor, text);
         DialogFixture f;
         CWnd* control = id == 0 ? static_cast<CWnd*>(f.dlg.get()) : f.item(id);
         QVERIFY(control);
-        const ColourAnswer answer = AskColours(f, message, control);
-        QCOMPARE(answer.brush, COLORREF(brush));
-        QCOMPARE(answer.bkMode, bkMode);
-        if (textSet) {
-            QVERIFY(answer.textSet);
-            QCOMPARE(answer.text, COLORREF(text));
-        }
+        const ColourAnswer answer = Ask(f, type, control);
+        QCOMPARE(answer.brush, brush);
+        QCOMPARE(answer.text, text);
     }
 
     // What the window applied: the captions green on black, the displays on
@@ -134,24 +108,24 @@ private slots:
     void appliedPalettes() {
         DialogFixture f;
         QWidget* display = f.widget(IDC_TEXT_SIZE);
-        QCOMPARE(display->palette().color(QPalette::Active, QPalette::Base), ToQColor(kGrey));
-        QCOMPARE(display->palette().color(QPalette::Active, QPalette::Text), ToQColor(kBlack));
+        QCOMPARE(display->palette().color(QPalette::Active, QPalette::Base), kGrey);
+        QCOMPARE(display->palette().color(QPalette::Active, QPalette::Text), kBlack);
 
         QWidget* edit = f.widget(IDC_TEXT_COUNT);
-        QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), ToQColor(kWhite));
+        QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), kWhite);
         f.item(IDC_TEXT_COUNT)->EnableWindow(FALSE);
-        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Base), ToQColor(kBlack));
-        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Text), ToQColor(kGreen));
+        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Base), kBlack);
+        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Text), kGreen);
         f.item(IDC_TEXT_COUNT)->EnableWindow(TRUE);
-        QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), ToQColor(kWhite));
-        QVERIFY(edit->palette().color(QPalette::Active, QPalette::Text) != ToQColor(kGreen));
+        QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), kWhite);
+        QVERIFY(edit->palette().color(QPalette::Active, QPalette::Text) != kGreen);
 
         // What is drawn, not only the palette: the empty right end of a
         // radio button shows its white brush, a caption cell its black one.
         const QImage radio = f.widget(IDC_TEXT_DIGITS)->grab().toImage();
-        QCOMPARE(radio.pixelColor(radio.width() - 2, radio.height() / 2), ToQColor(kWhite));
+        QCOMPARE(radio.pixelColor(radio.width() - 2, radio.height() / 2), kWhite);
         const QImage size = display->grab().toImage();
-        QCOMPARE(size.pixelColor(3, size.height() / 2), ToQColor(kGrey));
+        QCOMPARE(size.pixelColor(3, size.height() / 2), kGrey);
     }
 
     // During a real run, at the moment the notice is shown, the inputs are
@@ -159,21 +133,22 @@ private slots:
     void disabledEditDuringRun() {
         DialogFixture f;
         f.setText(IDC_TEXT_COUNT, "100");
-        ColourAnswer during{};
+        QPalette during;
         bool disabledDuring = false;
         f.onBox = [&](const MessageBoxRequest&) {
             disabledDuring = !f.enabled(IDC_TEXT_COUNT);
-            during = AskColours(f, WM_CTLCOLORSTATIC, f.item(IDC_TEXT_COUNT));
+            during = f.widget(IDC_TEXT_COUNT)->palette();
         };
         f.command(IDC_MAKE_TEXT);
         QVERIFY(f.waitForBoxes(1));
         QVERIFY(disabledDuring);
-        QCOMPARE(during.brush, kBlack);
-        QCOMPARE(during.text, kGreen);
+        QCOMPARE(during.color(QPalette::Disabled, QPalette::Base), kBlack);
+        QCOMPARE(during.color(QPalette::Disabled, QPalette::Text), kGreen);
         QVERIFY(f.enabled(IDC_TEXT_COUNT));
-        const ColourAnswer after = AskColours(f, WM_CTLCOLOREDIT, f.item(IDC_TEXT_COUNT));
-        QCOMPARE(after.brush, kWhite);
-        QVERIFY(!after.textSet);
+        const QPalette after = f.widget(IDC_TEXT_COUNT)->palette();
+        QCOMPARE(after.color(QPalette::Active, QPalette::Base), kWhite);
+        QCOMPARE(after.color(QPalette::Active, QPalette::Text),
+                 QApplication::palette().color(QPalette::Text));
     }
 
     void minimisedIcon_data() {
@@ -207,7 +182,7 @@ private slots:
             f.window()->close();
         else
             QTest::keyClick(f.window()->focusWidget(), Qt::Key_Escape);
-        QTRY_COMPARE(f.dlg->GetEndResult(), IDCANCEL);
+        QTRY_COMPARE(f.endResult(), IDCANCEL);
         QVERIFY(f.boxes.empty());
     }
 

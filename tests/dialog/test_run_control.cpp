@@ -127,9 +127,8 @@ private slots:
             QVERIFY(!f.enabled(id));
         for (int id : kAlwaysEnabled)
             QVERIFY(f.enabled(id));
-        const LRESULT range = f.dlg->SendDlgItemMessage(IDC_PROGRESS, PBM_GETRANGE, TRUE);
-        QCOMPARE(int(range), 0);
-        QCOMPARE(int(f.dlg->SendDlgItemMessage(IDC_PROGRESS, PBM_GETRANGE, FALSE)), 100);
+        QCOMPARE(f.progress()->minimum(), 0);
+        QCOMPARE(f.progress()->maximum(), 100);
         QCOMPARE(f.progressPos(), 0);
         QCOMPARE(f.text(IDC_PERCENT), std::string("0"));
         QCOMPARE(std::string(RunParam.path), path);
@@ -273,7 +272,7 @@ private slots:
             QTest::keyClick(f.window(), Qt::Key_Escape);
             f.window()->close();
             f.command(IDCANCEL);
-            refusedWhileWriting = RunState.running.load() == 1 && f.dlg->GetEndResult() == 0 &&
+            refusedWhileWriting = RunState.running.load() == 1 && f.endResult() == 0 &&
                                   f.window()->isVisible() && f.boxes.empty();
         });
         f.command(IDC_MAKE_TEXT);
@@ -291,7 +290,7 @@ private slots:
 
         // Idle again: Esc now ends the dialog.
         QTest::keyClick(f.window(), Qt::Key_Escape);
-        QTRY_COMPARE(f.dlg->GetEndResult(), IDCANCEL);
+        QTRY_COMPARE(f.endResult(), IDCANCEL);
     }
 
     // Enter or a shortcut can deliver a start command while a run is

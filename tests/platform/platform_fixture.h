@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QTest>
 #include <QThread>
@@ -126,6 +127,11 @@ struct OpenDialog {
     QWidget* window() const { return DialogWidget(dlg.get()); }
     QWidget* control(int id) const { return ControlWidget(dlg.get(), id); }
 };
+
+// EndDialog's result, 0 while the dialog has not ended.
+inline int EndResult(const CDialog& dlg) {
+    return qobject_cast<QDialog*>(DialogWidget(&dlg))->result();
+}
 
 inline void PinLocale() {
     QLocale::setDefault(QLocale::c());

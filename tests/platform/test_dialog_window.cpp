@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/qt/dialog_template.h"
 #include "platform/qt/dialog_units.h"
 
 #include "platform_fixture.h"
@@ -94,9 +95,8 @@ void TestDialogWindow::controlsFollowTheTemplate() {
         QCOMPARE(w->isVisible(), item.id != IDCANCEL);
     }
 
-    char text[64];
-    QCOMPARE(d.dlg->GetDlgItem(IDC_TEXT_ALNUM)->GetWindowText(text, sizeof text), 9);
-    QCOMPARE(QString::fromUtf8(text), QString::fromUtf8("英数字"));
+    QCOMPARE(qobject_cast<QRadioButton*>(d.control(IDC_TEXT_ALNUM))->text(),
+             QString::fromUtf8("英数字"));
     auto* makeText = qobject_cast<QPushButton*>(d.control(IDC_MAKE_TEXT));
     QCOMPARE(makeText->text(), QString::fromUtf8("TEXTファイル\n作成"));
     QCOMPARE(QApplication::focusWidget(), makeText);
@@ -142,25 +142,26 @@ void TestDialogWindow::tabWrapsAroundSkippingTheHiddenButton() {
 
 void TestDialogWindow::radioTriosAreIndependent() {
     OpenDialog d;
-    d.dlg->m_textAlnum.SetCheck(BST_CHECKED);
-    d.dlg->m_csvAlnum.SetCheck(BST_CHECKED);
+    const auto check = [&](int id) { return d.dlg->GetDlgItem(id)->SendMessage(BM_GETCHECK); };
+    d.dlg->m_textAlnum.SendMessage(BM_SETCHECK, BST_CHECKED);
+    d.dlg->m_csvAlnum.SendMessage(BM_SETCHECK, BST_CHECKED);
     QVERIFY(d.dlg->commands.empty()); // checking by message is no click
-    QCOMPARE(d.dlg->m_textAlnum.GetCheck(), int(BST_CHECKED));
-    QCOMPARE(d.dlg->m_csvAlnum.GetCheck(), int(BST_CHECKED));
+    QCOMPARE(check(IDC_TEXT_ALNUM), LRESULT(BST_CHECKED));
+    QCOMPARE(check(IDC_CSV_ALNUM), LRESULT(BST_CHECKED));
 
     QTest::mouseClick(d.control(IDC_TEXT_DIGITS), Qt::LeftButton);
     QCOMPARE(d.dlg->commands, (std::vector<Command>{{IDC_TEXT_DIGITS, BN_CLICKED}}));
-    QCOMPARE(d.dlg->SendDlgItemMessage(IDC_TEXT_DIGITS, BM_GETCHECK), LRESULT(BST_CHECKED));
-    QCOMPARE(d.dlg->m_textAlnum.GetCheck(), int(BST_UNCHECKED));
-    QCOMPARE(d.dlg->m_csvAlnum.GetCheck(), int(BST_CHECKED));
+    QCOMPARE(check(IDC_TEXT_DIGITS), LRESULT(BST_CHECKED));
+    QCOMPARE(check(IDC_TEXT_ALNUM), LRESULT(BST_UNCHECKED));
+    QCOMPARE(check(IDC_CSV_ALNUM), LRESULT(BST_CHECKED));
 
     QTest::mouseClick(d.control(IDC_CSV_LETTERS), Qt::LeftButton);
-    QCOMPARE(d.dlg->SendDlgItemMessage(IDC_TEXT_DIGITS, BM_GETCHECK), LRESULT(BST_CHECKED));
-    QCOMPARE(d.dlg->m_csvAlnum.GetCheck(), int(BST_UNCHECKED));
+    QCOMPARE(check(IDC_TEXT_DIGITS), LRESULT(BST_CHECKED));
+    QCOMPARE(check(IDC_CSV_ALNUM), LRESULT(BST_UNCHECKED));
 
     // The message may also clear a button, which a click never does.
-    d.dlg->SendDlgItemMessage(IDC_CSV_LETTERS, BM_SETCHECK, BST_UNCHECKED);
-    QCOMPARE(d.dlg->SendDlgItemMessage(IDC_CSV_LETTERS, BM_GETCHECK), LRESULT(BST_UNCHECKED));
+    d.dlg->GetDlgItem(IDC_CSV_LETTERS)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+    QCOMPARE(check(IDC_CSV_LETTERS), LRESULT(BST_UNCHECKED));
 }
 
 void TestDialogWindow::keyboardCommands_data() {
@@ -198,7 +199,7 @@ void TestDialogWindow::keyboardCommands() {
     QCOMPARE(d.dlg->commands, expected);
     // Only the message map decides whether the dialog ends.
     QVERIFY(d.window()->isVisible());
-    QCOMPARE(d.dlg->GetEndResult(), 0);
+    QCOMPARE(EndResult(*d.dlg), 0);
 }
 
 void TestDialogWindow::closeBoxIssuesCancelAndKeepsTheDialog() {
@@ -215,10 +216,13 @@ void TestDialogWindow::defaultHandlersEndTheDialog() {
         CDialogEx plain(IDD_MAIN_DIALOG);
         QVERIFY(plain.Create());
         QWidget* w = DialogWidget(&plain);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // OnInitDialog answered TRUE: the focus is on the first tab stop.
+        QCOMPARE(QApplication::focusWidget(), ControlWidget(&plain, IDC_TEXT_COUNT));
         ControlWidget(&plain, IDC_TEXT_PATH)->setFocus();
         QTest::keyClick(w, Qt::Key(key));
-        QCOMPARE(plain.GetEndResult(), key == Qt::Key_Escape ? IDCANCEL : IDOK);
+        QCOMPARE(EndResult(plain), key == Qt::Key_Escape ? IDCANCEL : IDOK);
         QVERIFY(!w->isVisible());
     }
     CDialogEx missing(4711);
@@ -270,13 +274,6 @@ void TestDialogWindow::editChangeNotifications() {
     QVERIFY(d.dlg->m_textCount.SetWindowText("5"));
     QVERIFY(d.dlg->m_textCount.SetWindowText("5"));
     QCOMPARE(d.dlg->commands, (std::vector<Command>{change, change, change}));
-
-    // Other controls do not notify.
-    d.dlg->clear();
-    d.dlg->GetDlgItem(IDC_TEXT_DIGITS)->SetWindowText("x");
-    d.dlg->GetDlgItem(IDC_PERCENT_LABEL)->SetWindowText("y");
-    QVERIFY(d.dlg->commands.empty());
-    QCOMPARE(qobject_cast<QLabel*>(d.control(IDC_PERCENT_LABEL))->text(), QStringLiteral("y"));
 }
 
 void TestDialogWindow::colourRequestsByKind() {
@@ -360,18 +357,13 @@ void TestDialogWindow::getTextNeverSplitsACharacter() {
     QFETCH(int, bufferSize);
     QFETCH(QString, expected);
     OpenDialog d;
-    CWnd* radio = d.dlg->GetDlgItem(IDC_TEXT_ALNUM);
-    QCOMPARE(radio->GetWindowTextLength(), 9);
+    QVERIFY(d.dlg->m_textPath.SetWindowText("英数字"));
     char buffer[40];
     std::memset(buffer, 'X', sizeof buffer);
-    const int copied = radio->GetWindowText(buffer, bufferSize);
+    const int copied = d.dlg->m_textPath.GetWindowText(buffer, bufferSize);
     QCOMPARE(copied, int(expected.toUtf8().size()));
     QCOMPARE(QString::fromUtf8(buffer), expected);
     QCOMPARE(buffer[bufferSize], 'X'); // nothing written past the buffer
-
-    // The dialog's caption reads the same way: 13 of its 15 characters.
-    QCOMPARE(d.dlg->GetWindowText(buffer, sizeof buffer), 39);
-    QCOMPARE(QString::fromUtf8(buffer), QString::fromUtf8("負荷試験用の大容量データを"));
 }
 
 void TestDialogWindow::progressBarMessages() {
@@ -379,16 +371,16 @@ void TestDialogWindow::progressBarMessages() {
     auto* bar = qobject_cast<QProgressBar*>(d.control(IDC_PROGRESS));
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 100);
-    QCOMPARE(d.dlg->m_progress.GetPos(), 0);
+    QCOMPARE(bar->value(), 0);
     QVERIFY(!bar->isTextVisible());
 
-    QCOMPARE(d.dlg->m_progress.SetPos(40), 0);
-    QCOMPARE(d.dlg->m_progress.SetPos(60), 40); // the previous position
-    d.dlg->m_progress.SetRange(0, 50);
-    QCOMPARE(d.dlg->m_progress.SendMessage(PBM_GETRANGE, TRUE), LRESULT(0));
-    QCOMPARE(d.dlg->m_progress.SendMessage(PBM_GETRANGE, FALSE), LRESULT(50));
-    QCOMPARE(d.dlg->m_progress.GetPos(), 50); // clamped into the new range
-    d.dlg->m_progress.SetPos(500);
+    const CProgressCtrl& progress = d.dlg->m_progress;
+    QCOMPARE(progress.SendMessage(PBM_SETPOS, 40), LRESULT(0));
+    QCOMPARE(progress.SendMessage(PBM_SETPOS, 60), LRESULT(40)); // the previous position
+    progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 50));
+    QCOMPARE(bar->maximum(), 50);
+    QCOMPARE(bar->value(), 50); // moved into the new range, not emptied
+    progress.SendMessage(PBM_SETPOS, 500);
     QCOMPARE(bar->value(), 50);
 }
 

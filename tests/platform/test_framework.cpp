@@ -3,6 +3,7 @@
 // icons and painting.
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -30,7 +31,7 @@ struct DisplayWorker {
     void start(RecordingDialog& dlg) {
         thread = std::thread([this, &dlg] {
             dlg.m_percent.SetWindowText("42");
-            previousPos = dlg.m_progress.SetPos(42);
+            previousPos = int(dlg.m_progress.SendMessage(PBM_SETPOS, 42));
             dlg.m_textCount.SetWindowText("7");
             readBack = Text(dlg.m_percent);
             done = true;
@@ -91,7 +92,7 @@ void TestFramework::workerMessagesAreSynchronous() {
     QTRY_VERIFY(worker.done);
     QCOMPARE(worker.readBack, QStringLiteral("42"));
     QCOMPARE(worker.previousPos, 0);
-    QCOMPARE(d.dlg->m_progress.GetPos(), 42);
+    QCOMPARE(qobject_cast<QProgressBar*>(d.control(IDC_PROGRESS))->value(), 42);
     // The edit's change reached the map on the user-interface thread.
     QCOMPARE(d.dlg->commands, (std::vector<Command>{{IDC_TEXT_COUNT, EN_CHANGE}}));
     QCOMPARE(d.dlg->offThread, 0);
@@ -200,10 +201,8 @@ void TestFramework::timerIdReuseReplacesAndSpeedupDivides() {
 
 void TestFramework::doModalRunsUntilEndDialogThenDetaches() {
     RecordingDialog dlg;
-    WindowHandle* held = nullptr;
     bool wasModal = false;
     QTimer::singleShot(0, this, [&] {
-        held = dlg.m_textCount.GetSafeHwnd();
         wasModal = QApplication::activeModalWidget() == DialogWidget(&dlg);
         // Esc only reaches the map; the dialog ends when a handler says so.
         QTest::keyClick(DialogWidget(&dlg), Qt::Key_Escape);
@@ -213,23 +212,22 @@ void TestFramework::doModalRunsUntilEndDialogThenDetaches() {
     QVERIFY(wasModal);
     QCOMPARE(dlg.commands, (std::vector<Command>{{IDCANCEL, BN_CLICKED}}));
 
-    // The window is gone: members are unbound, held handles are inert.
-    QVERIFY(held);
+    // The window is gone: members are unbound, and calls through them do
+    // nothing, from a worker as from the user-interface thread.
     QVERIFY(!dlg.m_textCount.GetSafeHwnd());
+    QVERIFY(!dlg.GetSafeHwnd());
     QVERIFY(!DialogWidget(&dlg));
     QVERIFY(!dlg.GetDlgItem(IDC_TEXT_COUNT));
     QVERIFY(!dlg.m_textCount.SetWindowText("1"));
-    QCOMPARE(held->Send(WM_GETTEXTLENGTH, 0, 0), LRESULT(0));
-    std::atomic<bool> lateDone{false};
-    std::atomic<LRESULT> lateResult{-1};
-    std::thread late([&] {
-        lateResult = held->Send(WM_SETTEXT, 0, LPARAM("1"));
-        lateDone = true;
-    });
-    QTRY_VERIFY(lateDone); // the user-interface thread serves it, never joins first
+    BOOL lateResult = TRUE;
+    std::thread late([&] { lateResult = dlg.m_percent.SetWindowText("1"); });
     late.join();
-    QCOMPARE(lateResult.load(), LRESULT(0));
-    QVERIFY(!held->IsEnabled());
+    QCOMPARE(lateResult, FALSE);
+
+    // The same object opens a fresh window, bound anew.
+    QTimer::singleShot(0, this, [&] { dlg.EndDialog(IDOK); });
+    QCOMPARE(dlg.DoModal(), INT_PTR(IDOK));
+    QCOMPARE(dlg.initCalls, 2);
 }
 
 void TestFramework::iconsAndPainting() {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/framework.h"
+#include "platform/qt/dialog_template.h"
 #include "res/resource.h"
 
 namespace {

@@ -1,0 +1,104 @@
+// What the kernel translation units share: the one-word mapping that every
+// path computes (the vector paths lane by lane, the portable path and the
+// vector tails word by word), its constants, and the table of functions a
+// path provides to the dispatcher.
+//
+// The remainders avoid division. With r the tempered word, r % 10 is
+// 2 * ((r >> 1) % 5) + (r & 1), and r % 52 is 4 * ((r >> 2) % 13) + (r & 3).
+// Since 2^24 = 1 modulo both 5 and 13, h % m equals s % m for the sum s of
+// the 24-bit pieces of h (s < 2^26), and s / m is (s * magic) >> 30 with
+// magic = ceil(2^30 / m), exact for every s below 2^26 (for m = 5 and 13
+// the rounding error of magic is 1 / 2^30 per unit of m). The same few
+// steps serve both tables; only the shift, the magic number, the modulus
+// and the first character differ, so a vector lane can take either table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/char_kernels.h"
+
+// Whether the x86 vector paths are built at all. The CMake option
+// MORVANE_RUNTIME_DISPATCH=OFF (sanitizer builds) leaves only the portable
+// path; so does any target that is not x86-64.
+#if defined(MORVANE_RUNTIME_DISPATCH) && MORVANE_RUNTIME_DISPATCH &&                               \
+    (defined(__x86_64__) || defined(_M_X64))
+#define MORVANE_X86_KERNELS 1
+#else
+#define MORVANE_X86_KERNELS 0
+#endif
+
+// Per-function instruction sets, so that the rest of the program keeps the
+// baseline and only a CPU that passed the check ever runs these functions.
+// MSVC compiles the intrinsics without such a mark.
+#if defined(__GNUC__) || defined(__clang__)
+#define MORVANE_TARGET(isa) __attribute__((target(isa)))
+#define MORVANE_INLINE inline __attribute__((always_inline))
+#else
+#define MORVANE_TARGET(isa)
+#define MORVANE_INLINE __forceinline
+#endif
+
+namespace char_kernels {
+
+inline constexpr std::uint64_t kTemper1 = 0x5555555555555555ULL;
+inline constexpr std::uint64_t kTemper2 = 0x71D67FFFEDA60000ULL;
+inline constexpr std::uint64_t kTemper3 = 0xFFF7EEE000000000ULL;
+
+// One table's constants, as the lanes of the vector paths hold them.
+struct TableConstants {
+    std::uint64_t shift; // 1 for digits (r % 2 kept apart), 2 for letters (r % 4)
+    std::uint64_t magic; // ceil(2^30 / modulus)
+    std::uint64_t modulus;
+    std::uint64_t lowMask; // (1 << shift) - 1
+    std::uint64_t base;    // '0' or 'A'
+};
+
+inline constexpr TableConstants kDigitTable{1, 214748365, 5, 1, '0'};
+inline constexpr TableConstants kLetterTable{2, 82595525, 13, 3, 'A'};
+
+// Letters past "Z" jump to "a", 6 codes further on; digit indexes never get
+// that far, so the step is the same for both tables.
+inline constexpr std::uint64_t kLastUpper = 25;
+inline constexpr std::uint64_t kLowerStep = 'a' - 'Z' - 1;
+
+inline std::uint64_t TemperWord(std::uint64_t x) {
+    x ^= (x >> 29) & kTemper1;
+    x ^= (x << 17) & kTemper2;
+    x ^= (x << 37) & kTemper3;
+    x ^= (x >> 43);
+    return x;
+}
+
+inline char MapWord(std::uint64_t word, const TableConstants& t) {
+    const std::uint64_t r = TemperWord(word);
+    const std::uint64_t h = r >> t.shift;
+    const std::uint64_t s = (h & 0xFFFFFF) + ((h >> 24) & 0xFFFFFF) + (h >> 48);
+    const std::uint64_t q = (s * t.magic) >> 30;
+    const std::uint64_t index = ((s - q * t.modulus) << t.shift) + (r & t.lowMask);
+    return char(t.base + index + (index > kLastUpper ? kLowerStep : 0));
+}
+
+// The functions one path provides; see char_kernels.h for what each does.
+struct KernelSet {
+    void (*digits)(const std::uint64_t*, std::size_t, char*);
+    void (*letters)(const std::uint64_t*, std::size_t, char*);
+    void (*alternating)(const std::uint64_t*, std::size_t, char*, unsigned);
+    std::uint32_t (*fields)(const std::uint64_t*, std::size_t, char*, std::uint32_t, std::uint32_t);
+};
+
+extern const KernelSet kPortableKernels;
+#if MORVANE_X86_KERNELS
+extern const KernelSet kAvx2Kernels;
+extern const KernelSet kAvx512Kernels;
+#endif
+
+// The portable kernels, also used by the vector paths for their last few
+// words.
+void PortableDigits(const std::uint64_t* words, std::size_t n, char* out);
+void PortableLetters(const std::uint64_t* words, std::size_t n, char* out);
+void PortableAlternating(const std::uint64_t* words, std::size_t n, char* out, unsigned firstOdd);
+std::uint32_t PortableFields(const std::uint64_t* words, std::size_t n, char* out,
+                             std::uint32_t fieldLength, std::uint32_t phase);
+
+} // namespace char_kernels

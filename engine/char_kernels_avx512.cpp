@@ -1,10 +1,10 @@
 // The AVX-512 kernels (F and BW): eight words per vector in 64-bit lanes,
 // the same per-lane table constants as the AVX2 path, with mask registers
-// for the choices. Eight vectors make 64 characters, narrowed by two rounds
+// for the choices. Eight vectors make 64 indexes, narrowed by two rounds
 // of packing and put back in order by one dword permute and one byte
-// shuffle. The last words of a call use masked loads and masked narrowing
-// stores, so no word is ever read or written past the end and no scalar
-// tail is needed.
+// shuffle; only then are they turned into characters, 64 at a time. The last words of a call use
+// masked loads and masked narrowing stores, so no word is ever read or written past the end and no
+// scalar tail is needed.
 #include "engine/char_kernels_impl.h"
 
 #if MORVANE_X86_KERNELS
@@ -23,12 +23,17 @@
 namespace char_kernels {
 namespace {
 
+// Which tables a kernel's lanes take: one of them throughout, or either,
+// lane by lane.
+enum class Kind { Digits, Letters, Mixed };
+
 struct Lanes {
     __m512i shift;
     __m512i magic;
     __m512i modulus;
     __m512i lowMask;
-    __m512i base;
+    __m512i byteWeights;
+    __m512i code;
 };
 
 MORVANE_AVX512 MORVANE_INLINE __m512i Splat(std::uint64_t value) {
@@ -36,7 +41,8 @@ MORVANE_AVX512 MORVANE_INLINE __m512i Splat(std::uint64_t value) {
 }
 
 MORVANE_AVX512 MORVANE_INLINE Lanes Uniform(const TableConstants& t) {
-    return Lanes{Splat(t.shift), Splat(t.magic), Splat(t.modulus), Splat(t.lowMask), Splat(t.base)};
+    return Lanes{Splat(t.shift),   Splat(t.magic),       Splat(t.modulus),
+                 Splat(t.lowMask), Splat(t.byteWeights), Splat(t.code)};
 }
 
 // Lanes whose bit is set in letters take the letter table, the others the
@@ -47,7 +53,8 @@ MORVANE_AVX512 MORVANE_INLINE Lanes Choose(const Lanes& digit, const Lanes& lett
                  _mm512_mask_blend_epi64(letters, digit.magic, letter.magic),
                  _mm512_mask_blend_epi64(letters, digit.modulus, letter.modulus),
                  _mm512_mask_blend_epi64(letters, digit.lowMask, letter.lowMask),
-                 _mm512_mask_blend_epi64(letters, digit.base, letter.base)};
+                 _mm512_mask_blend_epi64(letters, digit.byteWeights, letter.byteWeights),
+                 _mm512_mask_blend_epi64(letters, digit.code, letter.code)};
 }
 
 // x ^ (y & c) in one instruction.
@@ -62,41 +69,68 @@ MORVANE_AVX512 MORVANE_INLINE __m512i Temper(__m512i x) {
     return _mm512_xor_si512(x, _mm512_srli_epi64(x, 43));
 }
 
-// The character of each lane's word, in the low byte of the lane; the rest
-// of the lane is zero.
-MORVANE_AVX512 MORVANE_INLINE __m512i Map(__m512i words, const Lanes& t) {
+// The index (Digits, Letters) or code (Mixed) of each lane's word, exact in
+// the low 32 bits of the lane; the high 32 bits may hold anything.
+template <Kind K> MORVANE_AVX512 MORVANE_INLINE __m512i Map(__m512i words, const Lanes& t) {
     const __m512i r = Temper(words);
-    const __m512i h = _mm512_srlv_epi64(r, t.shift);
-    const __m512i piece = Splat(0xFFFFFF);
-    const __m512i s =
-        _mm512_add_epi64(_mm512_add_epi64(_mm512_and_si512(h, piece),
-                                          _mm512_and_si512(_mm512_srli_epi64(h, 24), piece)),
-                         _mm512_srli_epi64(h, 48));
+    __m512i h;
+    __m512i s;
+    if constexpr (K == Kind::Digits) {
+        // 256 = 1 modulo 5: the plain byte sum.
+        h = _mm512_srli_epi64(r, 1);
+        s = _mm512_sad_epu8(h, _mm512_setzero_si512());
+    } else {
+        h = K == Kind::Letters ? _mm512_srli_epi64(r, 2) : _mm512_srlv_epi64(r, t.shift);
+        const __m512i pairs = _mm512_maddubs_epi16(h, t.byteWeights);
+        const __m512i halves = _mm512_madd_epi16(pairs, _mm512_set1_epi16(1));
+        s = _mm512_add_epi64(halves, _mm512_srli_epi64(halves, 32));
+    }
     const __m512i q = _mm512_srli_epi64(_mm512_mul_epu32(s, t.magic), 30);
     const __m512i remainder = _mm512_sub_epi64(s, _mm512_mul_epu32(q, t.modulus));
-    const __m512i index =
-        _mm512_add_epi64(_mm512_sllv_epi64(remainder, t.shift), _mm512_and_si512(r, t.lowMask));
-    const __m512i c = _mm512_add_epi64(index, t.base);
-    const __mmask8 lower = _mm512_cmpgt_epu64_mask(index, Splat(kLastUpper));
-    return _mm512_mask_add_epi64(c, lower, c, Splat(kLowerStep));
+    if constexpr (K == Kind::Digits)
+        return _mm512_add_epi64(_mm512_add_epi64(remainder, remainder),
+                                _mm512_and_si512(r, t.lowMask));
+    if constexpr (K == Kind::Letters)
+        return _mm512_add_epi64(_mm512_slli_epi64(remainder, 2), _mm512_and_si512(r, t.lowMask));
+    return _mm512_add_epi64(
+        _mm512_add_epi64(_mm512_sllv_epi64(remainder, t.shift), _mm512_and_si512(r, t.lowMask)),
+        t.code);
+}
+
+// Turns every byte of v, an index or code, into its character.
+template <Kind K> MORVANE_AVX512 MORVANE_INLINE __m512i Chars(__m512i v) {
+    if constexpr (K == Kind::Digits)
+        return _mm512_add_epi8(v, _mm512_set1_epi8('0'));
+    __m512i c = _mm512_add_epi8(v, _mm512_set1_epi8('A'));
+    c = _mm512_mask_add_epi8(c, _mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(kLastUpper)), c,
+                             _mm512_set1_epi8(kLowerStep));
+    if constexpr (K == Kind::Mixed)
+        c = _mm512_mask_add_epi8(c, _mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(kLastLetter)), c,
+                                 _mm512_set1_epi8(char(kDigitStep)));
+    return c;
+}
+
+// The low 32 bits of the lanes of low and of high, side by side, so that
+// packing can halve the width without looking at the high halves.
+MORVANE_AVX512 MORVANE_INLINE __m512i Pair(__m512i low, __m512i high) {
+    return _mm512_mask_blend_epi32(0xAAAA, low, _mm512_slli_epi64(high, 32));
 }
 
 // Stores the characters of v[0..8), 64 words in order, as 64 bytes.
-MORVANE_AVX512 MORVANE_INLINE void Store64(char* out, const __m512i v[8]) {
-    const __m512i ab = _mm512_or_si512(v[0], _mm512_slli_epi64(v[1], 32));
-    const __m512i cd = _mm512_or_si512(v[2], _mm512_slli_epi64(v[3], 32));
-    const __m512i ef = _mm512_or_si512(v[4], _mm512_slli_epi64(v[5], 32));
-    const __m512i gh = _mm512_or_si512(v[6], _mm512_slli_epi64(v[7], 32));
+template <Kind K> MORVANE_AVX512 MORVANE_INLINE void Store64(char* out, const __m512i v[8]) {
+    // The low 32 bits of two lanes side by side, so each pack halves the
+    // width and the high halves are never looked at.
     const __m512i bytes =
-        _mm512_packus_epi16(_mm512_packus_epi32(ab, cd), _mm512_packus_epi32(ef, gh));
+        _mm512_packus_epi16(_mm512_packus_epi32(Pair(v[0], v[1]), Pair(v[2], v[3])),
+                            _mm512_packus_epi32(Pair(v[4], v[5]), Pair(v[6], v[7])));
     // Dword j of 128-bit lane L now holds four of the words 16 j .. 16 j + 15:
     // bring those four dwords together in lane j, then order the bytes.
     const __m512i gather = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m512i order = _mm512_set_epi64(
         0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL, 0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL,
         0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL, 0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL);
-    const __m512i result = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(gather, bytes), order);
-    _mm512_storeu_si512(out, result);
+    const __m512i ordered = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(gather, bytes), order);
+    _mm512_storeu_si512(out, Chars<K>(ordered));
 }
 
 struct FixedLanes {
@@ -122,31 +156,31 @@ struct FieldLanes {
     }
 };
 
-template <class Pattern>
+template <Kind K, class Pattern>
 MORVANE_AVX512 void Run(const std::uint64_t* words, std::size_t n, char* out, Pattern& pattern) {
     std::size_t k = 0;
     for (; k + 64 <= n; k += 64) {
         __m512i v[8];
         for (int i = 0; i < 8; ++i)
-            v[i] = Map(_mm512_loadu_si512(words + k + 8 * i), pattern.Next());
-        Store64(out + k, v);
+            v[i] = Map<K>(_mm512_loadu_si512(words + k + 8 * i), pattern.Next());
+        Store64<K>(out + k, v);
     }
     for (; k < n; k += 8) {
         const std::size_t left = n - k;
         const __mmask8 live = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
         const __m512i w = _mm512_maskz_loadu_epi64(live, words + k);
-        _mm512_mask_cvtepi64_storeu_epi8(out + k, live, Map(w, pattern.Next()));
+        _mm512_mask_cvtepi64_storeu_epi8(out + k, live, Chars<K>(Map<K>(w, pattern.Next())));
     }
 }
 
 MORVANE_AVX512 void Digits(const std::uint64_t* words, std::size_t n, char* out) {
     FixedLanes pattern{Uniform(kDigitTable)};
-    Run(words, n, out, pattern);
+    Run<Kind::Digits>(words, n, out, pattern);
 }
 
 MORVANE_AVX512 void Letters(const std::uint64_t* words, std::size_t n, char* out) {
     FixedLanes pattern{Uniform(kLetterTable)};
-    Run(words, n, out, pattern);
+    Run<Kind::Letters>(words, n, out, pattern);
 }
 
 MORVANE_AVX512 void Alternating(const std::uint64_t* words, std::size_t n, char* out,
@@ -154,7 +188,7 @@ MORVANE_AVX512 void Alternating(const std::uint64_t* words, std::size_t n, char*
     // A vector covers eight positions, so every vector has the same pattern.
     const __mmask8 letters = (firstOdd & 1u) ? __mmask8(0x55) : __mmask8(0xAA);
     FixedLanes pattern{Choose(Uniform(kDigitTable), Uniform(kLetterTable), letters)};
-    Run(words, n, out, pattern);
+    Run<Kind::Mixed>(words, n, out, pattern);
 }
 
 MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, char* out,
@@ -167,7 +201,7 @@ MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, c
     FieldLanes pattern{
         Uniform(kDigitTable), Uniform(kLetterTable), position, Splat(fieldLength), cycles,
         Splat(8 % cycle)};
-    Run(words, n, out, pattern);
+    Run<Kind::Mixed>(words, n, out, pattern);
     return std::uint32_t((phase + n) % cycle);
 }
 

@@ -5,12 +5,15 @@
 //
 // The remainders avoid division. With r the tempered word, r % 10 is
 // 2 * ((r >> 1) % 5) + (r & 1), and r % 52 is 4 * ((r >> 2) % 13) + (r & 3).
-// Since 2^24 = 1 modulo both 5 and 13, h % m equals s % m for the sum s of
-// the 24-bit pieces of h (s < 2^26), and s / m is (s * magic) >> 30 with
-// magic = ceil(2^30 / m), exact for every s below 2^26 (for m = 5 and 13
-// the rounding error of magic is 1 / 2^30 per unit of m). The same few
-// steps serve both tables; only the shift, the magic number, the modulus
-// and the first character differ, so a vector lane can take either table.
+// h % m (h = r >> 1 or r >> 2) is then found from a small number s with the
+// same remainder: the sum of h's 24-bit pieces (2^24 = 1 modulo 5 and 13),
+// or in the vector paths a weighted sum of its bytes, which the byte
+// instructions form in one or two steps (256^k is 1 modulo 5, and 1, 9, 3,
+// 1, 9, 3, 1, 9 modulo 13 for k = 0 .. 7). Every such s is below 2^26, and
+// for those s / m is (s * magic) >> 30 with magic = ceil(2^30 / m), exactly
+// (the rounding error of magic is 1 / 2^30 for both moduli). The steps are
+// the same for both tables; only the shift, the modulus and its magic
+// number differ, so a vector lane can take either table.
 #pragma once
 
 #include <cstddef>
@@ -50,17 +53,22 @@ struct TableConstants {
     std::uint64_t shift; // 1 for digits (r % 2 kept apart), 2 for letters (r % 4)
     std::uint64_t magic; // ceil(2^30 / modulus)
     std::uint64_t modulus;
-    std::uint64_t lowMask; // (1 << shift) - 1
-    std::uint64_t base;    // '0' or 'A'
+    std::uint64_t lowMask;     // (1 << shift) - 1
+    std::uint64_t byteWeights; // 256^k modulo the modulus, byte k for k = 0 .. 7
+    std::uint64_t code;        // added to the index where digits and letters mix (see CharOfCode)
 };
 
-inline constexpr TableConstants kDigitTable{1, 214748365, 5, 1, '0'};
-inline constexpr TableConstants kLetterTable{2, 82595525, 13, 3, 'A'};
+inline constexpr TableConstants kDigitTable{1, 214748365, 5, 1, 0x0101010101010101ULL, 52};
+inline constexpr TableConstants kLetterTable{2, 82595525, 13, 3, 0x0901030901030901ULL, 0};
 
-// Letters past "Z" jump to "a", 6 codes further on; digit indexes never get
-// that far, so the step is the same for both tables.
-inline constexpr std::uint64_t kLastUpper = 25;
-inline constexpr std::uint64_t kLowerStep = 'a' - 'Z' - 1;
+// A vector lane's result is a code below 64, turned into a character one
+// whole vector of bytes at a time: 0 .. 25 "A".."Z", 26 .. 51 "a".."z",
+// 52 .. 61 "0".."9" (a digit index plus kDigitTable.code). Kernels of one
+// table skip the code and add '0' or 'A' (with the step to lower case).
+inline constexpr std::uint8_t kLastUpper = 25;
+inline constexpr std::uint8_t kLastLetter = 51;
+inline constexpr std::uint8_t kLowerStep = 'a' - 'Z' - 1;
+inline constexpr std::uint8_t kDigitStep = std::uint8_t('0' - ('A' + 52 + kLowerStep));
 
 inline std::uint64_t TemperWord(std::uint64_t x) {
     x ^= (x >> 29) & kTemper1;
@@ -73,10 +81,13 @@ inline std::uint64_t TemperWord(std::uint64_t x) {
 inline char MapWord(std::uint64_t word, const TableConstants& t) {
     const std::uint64_t r = TemperWord(word);
     const std::uint64_t h = r >> t.shift;
-    const std::uint64_t s = (h & 0xFFFFFF) + ((h >> 24) & 0xFFFFFF) + (h >> 48);
-    const std::uint64_t q = (s * t.magic) >> 30;
-    const std::uint64_t index = ((s - q * t.modulus) << t.shift) + (r & t.lowMask);
-    return char(t.base + index + (index > kLastUpper ? kLowerStep : 0));
+    const auto s = std::uint32_t((h & 0xFFFFFF) + ((h >> 24) & 0xFFFFFF) + (h >> 48));
+    const auto q = std::uint32_t((std::uint64_t(s) * std::uint32_t(t.magic)) >> 30);
+    const std::uint32_t index = ((s - q * std::uint32_t(t.modulus)) << t.shift) +
+                                (std::uint32_t(r) & std::uint32_t(t.lowMask));
+    if (t.shift == kDigitTable.shift)
+        return char('0' + index);
+    return char('A' + index + (index > kLastUpper ? kLowerStep : 0));
 }
 
 // The functions one path provides; see char_kernels.h for what each does.

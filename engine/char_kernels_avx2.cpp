@@ -176,6 +176,25 @@ struct FieldLanes {
 };
 
 // Maps the longest multiple of 4 words it can and returns how many it did.
+// A pattern that repeats after eight vectors: its lanes for each of the
+// eight, worked out once. Field patterns whose cycle divides 32 are like
+// this (the default fields of 8 among them), and looking their lanes up
+// costs less than choosing them afresh for every vector.
+struct RepeatingLanes {
+    Lanes slots[8];
+    unsigned next = 0;
+
+    MORVANE_AVX2 MORVANE_INLINE explicit RepeatingLanes(FieldLanes& pattern) {
+        for (Lanes& slot : slots)
+            slot = pattern.Next();
+    }
+    MORVANE_AVX2 MORVANE_INLINE const Lanes& Next() {
+        const Lanes& lanes = slots[next];
+        next = (next + 1) % 8;
+        return lanes;
+    }
+};
+
 template <Kind K, class Pattern>
 MORVANE_AVX2 std::size_t Run(const std::uint64_t* words, std::size_t n, char* out,
                              Pattern& pattern) {
@@ -221,7 +240,13 @@ MORVANE_AVX2 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, cha
     FieldLanes pattern{
         Uniform(kDigitTable), Uniform(kLetterTable), _mm256_setr_epi64x(at(0), at(1), at(2), at(3)),
         Splat(fieldLength),   Splat(cycle),          Splat(4 % cycle)};
-    const std::size_t k = Run<Kind::Mixed>(words, n, out, pattern);
+    std::size_t k;
+    if (32 % cycle == 0) {
+        RepeatingLanes repeating(pattern);
+        k = Run<Kind::Mixed>(words, n, out, repeating);
+    } else {
+        k = Run<Kind::Mixed>(words, n, out, pattern);
+    }
     const auto rest = std::uint32_t((phase + k) % cycle);
     return PortableFields(words + k, n - k, out + k, fieldLength, rest);
 }

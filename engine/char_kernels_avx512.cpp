@@ -156,6 +156,25 @@ struct FieldLanes {
     }
 };
 
+// A pattern that repeats after eight vectors: its lanes for each of the
+// eight, worked out once. Field patterns whose cycle divides 64 are like
+// this (the default fields of 8 among them), and looking their lanes up
+// costs less than choosing them afresh for every vector.
+struct RepeatingLanes {
+    Lanes slots[8];
+    unsigned next = 0;
+
+    MORVANE_AVX512 MORVANE_INLINE explicit RepeatingLanes(FieldLanes& pattern) {
+        for (Lanes& slot : slots)
+            slot = pattern.Next();
+    }
+    MORVANE_AVX512 MORVANE_INLINE const Lanes& Next() {
+        const Lanes& lanes = slots[next];
+        next = (next + 1) % 8;
+        return lanes;
+    }
+};
+
 template <Kind K, class Pattern>
 MORVANE_AVX512 void Run(const std::uint64_t* words, std::size_t n, char* out, Pattern& pattern) {
     std::size_t k = 0;
@@ -201,7 +220,12 @@ MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, c
     FieldLanes pattern{
         Uniform(kDigitTable), Uniform(kLetterTable), position, Splat(fieldLength), cycles,
         Splat(8 % cycle)};
-    Run<Kind::Mixed>(words, n, out, pattern);
+    if (64 % cycle == 0) {
+        RepeatingLanes repeating(pattern);
+        Run<Kind::Mixed>(words, n, out, repeating);
+    } else {
+        Run<Kind::Mixed>(words, n, out, pattern);
+    }
     return std::uint32_t((phase + n) % cycle);
 }
 

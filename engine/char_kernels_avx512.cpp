@@ -62,6 +62,11 @@ MORVANE_AVX512 MORVANE_INLINE __m512i XorAnd(__m512i x, __m512i y, __m512i c) {
     return _mm512_ternarylogic_epi64(x, y, c, 0x78);
 }
 
+// x | (y & c) in one instruction.
+MORVANE_AVX512 MORVANE_INLINE __m512i OrAnd(__m512i x, __m512i y, __m512i c) {
+    return _mm512_ternarylogic_epi64(x, y, c, 0xF8);
+}
+
 MORVANE_AVX512 MORVANE_INLINE __m512i Temper(__m512i x) {
     x = XorAnd(x, _mm512_srli_epi64(x, 29), Splat(kTemper1));
     x = XorAnd(x, _mm512_slli_epi64(x, 17), Splat(kTemper2));
@@ -87,14 +92,12 @@ template <Kind K> MORVANE_AVX512 MORVANE_INLINE __m512i Map(__m512i words, const
     }
     const __m512i q = _mm512_srli_epi64(_mm512_mul_epu32(s, t.magic), 30);
     const __m512i remainder = _mm512_sub_epi64(s, _mm512_mul_epu32(q, t.modulus));
+    // The remainder's low bits are zero, so "|" puts r's low bits beside it.
     if constexpr (K == Kind::Digits)
-        return _mm512_add_epi64(_mm512_add_epi64(remainder, remainder),
-                                _mm512_and_si512(r, t.lowMask));
+        return OrAnd(_mm512_add_epi64(remainder, remainder), r, t.lowMask);
     if constexpr (K == Kind::Letters)
-        return _mm512_add_epi64(_mm512_slli_epi64(remainder, 2), _mm512_and_si512(r, t.lowMask));
-    return _mm512_add_epi64(
-        _mm512_add_epi64(_mm512_sllv_epi64(remainder, t.shift), _mm512_and_si512(r, t.lowMask)),
-        t.code);
+        return OrAnd(_mm512_slli_epi64(remainder, 2), r, t.lowMask);
+    return _mm512_add_epi64(OrAnd(_mm512_sllv_epi64(remainder, t.shift), r, t.lowMask), t.code);
 }
 
 // Turns every byte of v, an index or code, into its character.

@@ -1,0 +1,100 @@
+// The character kernels alone, per path and per mode, on one generator
+// block of 312 random state words (as the fill routines hand them over,
+// already in cache), and for comparison the whole fill routines as the
+// engine uses them today, which include regenerating the state.
+// "ns/char" is the time per character.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/char_kernels.h"
+#include "engine/gen_settings.h"
+#include "engine/random_chars.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 312;
+
+enum Mode { kDigits, kLetters, kAlternating, kFields8 };
+const char* const kModeNames[] = {"digits", "letters", "alternating", "fields8"};
+
+void SetCharCounter(benchmark::State& state, std::int64_t charsPerIteration) {
+    state.counters["ns/char"] = benchmark::Counter(double(charsPerIteration) * 1e-9,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+void BM_Kernel(benchmark::State& state) {
+    const auto path = CharKernelPath(state.range(0));
+    const auto mode = Mode(state.range(1));
+    state.SetLabel(std::string(CharKernelPathName(path)) + " " + kModeNames[mode]);
+    if (!ForceCharKernelPath(path)) {
+        state.SkipWithError("path not available on this CPU or build");
+        return;
+    }
+    std::mt19937_64 random(7);
+    std::vector<std::uint64_t> words(kBlock);
+    for (auto& w : words)
+        w = random();
+    std::vector<char> out(kBlock);
+    std::uint32_t phase = 0;
+    for (auto _ : state) {
+        switch (mode) {
+        case kDigits:
+            DigitsFromWords(words.data(), kBlock, out.data());
+            break;
+        case kLetters:
+            LettersFromWords(words.data(), kBlock, out.data());
+            break;
+        case kAlternating:
+            AlternatingFromWords(words.data(), kBlock, out.data(), 0);
+            break;
+        case kFields8:
+            phase = FieldsFromWords(words.data(), kBlock, out.data(), 8, phase);
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    SetCharCounter(state, kBlock);
+    ResetCharKernelPath();
+}
+BENCHMARK(BM_Kernel)->ArgNames({"path", "mode"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
+
+// Today's fill: a TEXT record of 254 characters per call, or one CSV record
+// of 32 fields of 8, regeneration included.
+void BM_FillToday(benchmark::State& state) {
+    const auto mode = Mode(state.range(0));
+    state.SetLabel(kModeNames[mode]);
+    const std::uint64_t key[4] = {1, 2, 3, 4};
+    SeedRandom(key);
+    const std::int64_t length = mode == kFields8 ? 32 * 8 : 254;
+    std::vector<char> out(static_cast<std::size_t>(length));
+    for (auto _ : state) {
+        switch (mode) {
+        case kDigits:
+            FillRandomRecord(out.data(), length, CharMode::Digits);
+            break;
+        case kLetters:
+            FillRandomRecord(out.data(), length, CharMode::Letters);
+            break;
+        case kAlternating:
+            FillRandomRecord(out.data(), length, CharMode::Alphanumeric);
+            break;
+        case kFields8:
+            FillRandomFields(out.data(), 32, 8, CharMode::Alphanumeric, 1);
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    SetCharCounter(state, length);
+}
+BENCHMARK(BM_FillToday)->ArgName("mode")->DenseRange(0, 3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,241 @@
+// The AVX-512 kernels (F and BW): eight words per vector in 64-bit lanes,
+// the same per-lane table constants as the AVX2 path, with mask registers
+// for the choices. Eight vectors make 64 indexes, narrowed by two rounds
+// of packing and put back in order by one dword permute and one byte
+// shuffle; only then are they turned into characters, 64 at a time. The last words of a call use
+// masked loads and masked narrowing stores, so no word is ever read or written past the end and no
+// scalar tail is needed.
+#include "engine/char_kernels_impl.h"
+
+#if MORVANE_X86_KERNELS
+
+#include <immintrin.h>
+
+// GCC 12's AVX-512 intrinsics start from a deliberately undefined register
+// (_mm512_undefined_*), which its own analysis then reports as "may be used
+// uninitialized" wherever they are inlined. The value is never read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#define MORVANE_AVX512 MORVANE_TARGET("avx512f,avx512bw")
+
+namespace char_kernels {
+namespace {
+
+// Which tables a kernel's lanes take: one of them throughout, or either,
+// lane by lane.
+enum class Kind { Digits, Letters, Mixed };
+
+struct Lanes {
+    __m512i shift;
+    __m512i magic;
+    __m512i modulus;
+    __m512i lowMask;
+    __m512i byteWeights;
+    __m512i code;
+};
+
+MORVANE_AVX512 MORVANE_INLINE __m512i Splat(std::uint64_t value) {
+    return _mm512_set1_epi64(static_cast<long long>(value));
+}
+
+MORVANE_AVX512 MORVANE_INLINE Lanes Uniform(const TableConstants& t) {
+    return Lanes{Splat(t.shift),   Splat(t.magic),       Splat(t.modulus),
+                 Splat(t.lowMask), Splat(t.byteWeights), Splat(t.code)};
+}
+
+// Lanes whose bit is set in letters take the letter table, the others the
+// digit table.
+MORVANE_AVX512 MORVANE_INLINE Lanes Choose(const Lanes& digit, const Lanes& letter,
+                                           __mmask8 letters) {
+    return Lanes{_mm512_mask_blend_epi64(letters, digit.shift, letter.shift),
+                 _mm512_mask_blend_epi64(letters, digit.magic, letter.magic),
+                 _mm512_mask_blend_epi64(letters, digit.modulus, letter.modulus),
+                 _mm512_mask_blend_epi64(letters, digit.lowMask, letter.lowMask),
+                 _mm512_mask_blend_epi64(letters, digit.byteWeights, letter.byteWeights),
+                 _mm512_mask_blend_epi64(letters, digit.code, letter.code)};
+}
+
+// x ^ (y & c) in one instruction.
+MORVANE_AVX512 MORVANE_INLINE __m512i XorAnd(__m512i x, __m512i y, __m512i c) {
+    return _mm512_ternarylogic_epi64(x, y, c, 0x78);
+}
+
+// x | (y & c) in one instruction.
+MORVANE_AVX512 MORVANE_INLINE __m512i OrAnd(__m512i x, __m512i y, __m512i c) {
+    return _mm512_ternarylogic_epi64(x, y, c, 0xF8);
+}
+
+MORVANE_AVX512 MORVANE_INLINE __m512i Temper(__m512i x) {
+    x = XorAnd(x, _mm512_srli_epi64(x, 29), Splat(kTemper1));
+    x = XorAnd(x, _mm512_slli_epi64(x, 17), Splat(kTemper2));
+    x = XorAnd(x, _mm512_slli_epi64(x, 37), Splat(kTemper3));
+    return _mm512_xor_si512(x, _mm512_srli_epi64(x, 43));
+}
+
+// The index (Digits, Letters) or code (Mixed) of each lane's word, exact in
+// the low 32 bits of the lane; the high 32 bits may hold anything.
+template <Kind K> MORVANE_AVX512 MORVANE_INLINE __m512i Map(__m512i words, const Lanes& t) {
+    const __m512i r = Temper(words);
+    __m512i h;
+    __m512i s;
+    if constexpr (K == Kind::Digits) {
+        // 256 = 1 modulo 5: the plain byte sum.
+        h = _mm512_srli_epi64(r, 1);
+        s = _mm512_sad_epu8(h, _mm512_setzero_si512());
+    } else {
+        h = K == Kind::Letters ? _mm512_srli_epi64(r, 2) : _mm512_srlv_epi64(r, t.shift);
+        const __m512i pairs = _mm512_maddubs_epi16(h, t.byteWeights);
+        const __m512i halves = _mm512_madd_epi16(pairs, _mm512_set1_epi16(1));
+        s = _mm512_add_epi64(halves, _mm512_srli_epi64(halves, 32));
+    }
+    const __m512i q = _mm512_srli_epi64(_mm512_mul_epu32(s, t.magic), 30);
+    const __m512i remainder = _mm512_sub_epi64(s, _mm512_mul_epu32(q, t.modulus));
+    // The remainder's low bits are zero, so "|" puts r's low bits beside it.
+    if constexpr (K == Kind::Digits)
+        return OrAnd(_mm512_add_epi64(remainder, remainder), r, t.lowMask);
+    if constexpr (K == Kind::Letters)
+        return OrAnd(_mm512_slli_epi64(remainder, 2), r, t.lowMask);
+    return _mm512_add_epi64(OrAnd(_mm512_sllv_epi64(remainder, t.shift), r, t.lowMask), t.code);
+}
+
+// Turns every byte of v, an index or code, into its character.
+template <Kind K> MORVANE_AVX512 MORVANE_INLINE __m512i Chars(__m512i v) {
+    if constexpr (K == Kind::Digits)
+        return _mm512_add_epi8(v, _mm512_set1_epi8('0'));
+    __m512i c = _mm512_add_epi8(v, _mm512_set1_epi8('A'));
+    c = _mm512_mask_add_epi8(c, _mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(kLastUpper)), c,
+                             _mm512_set1_epi8(kLowerStep));
+    if constexpr (K == Kind::Mixed)
+        c = _mm512_mask_add_epi8(c, _mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(kLastLetter)), c,
+                                 _mm512_set1_epi8(char(kDigitStep)));
+    return c;
+}
+
+// The low 32 bits of the lanes of low and of high, side by side, so that
+// packing can halve the width without looking at the high halves.
+MORVANE_AVX512 MORVANE_INLINE __m512i Pair(__m512i low, __m512i high) {
+    return _mm512_mask_blend_epi32(0xAAAA, low, _mm512_slli_epi64(high, 32));
+}
+
+// Stores the characters of v[0..8), 64 words in order, as 64 bytes.
+template <Kind K> MORVANE_AVX512 MORVANE_INLINE void Store64(char* out, const __m512i v[8]) {
+    // The low 32 bits of two lanes side by side, so each pack halves the
+    // width and the high halves are never looked at.
+    const __m512i bytes =
+        _mm512_packus_epi16(_mm512_packus_epi32(Pair(v[0], v[1]), Pair(v[2], v[3])),
+                            _mm512_packus_epi32(Pair(v[4], v[5]), Pair(v[6], v[7])));
+    // Dword j of 128-bit lane L now holds four of the words 16 j .. 16 j + 15:
+    // bring those four dwords together in lane j, then order the bytes.
+    const __m512i gather = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512i order = _mm512_set_epi64(
+        0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL, 0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL,
+        0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL, 0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL);
+    const __m512i ordered = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(gather, bytes), order);
+    _mm512_storeu_si512(out, Chars<K>(ordered));
+}
+
+struct FixedLanes {
+    Lanes lanes;
+    MORVANE_AVX512 MORVANE_INLINE const Lanes& Next() { return lanes; }
+};
+
+// See the AVX2 kernels: each lane keeps its position in the two-field cycle.
+struct FieldLanes {
+    Lanes digit;
+    Lanes letter;
+    __m512i position;
+    __m512i fieldLength;
+    __m512i cycle;
+    __m512i step; // 8 positions, reduced modulo the cycle
+
+    MORVANE_AVX512 MORVANE_INLINE Lanes Next() {
+        const Lanes lanes = Choose(digit, letter, _mm512_cmplt_epu64_mask(position, fieldLength));
+        position = _mm512_add_epi64(position, step);
+        position = _mm512_mask_sub_epi64(position, _mm512_cmpge_epu64_mask(position, cycle),
+                                         position, cycle);
+        return lanes;
+    }
+};
+
+// A pattern that repeats after eight vectors: its lanes for each of the
+// eight, worked out once. Field patterns whose cycle divides 64 are like
+// this (the default fields of 8 among them), and looking their lanes up
+// costs less than choosing them afresh for every vector.
+struct RepeatingLanes {
+    Lanes slots[8];
+    unsigned next = 0;
+
+    MORVANE_AVX512 MORVANE_INLINE explicit RepeatingLanes(FieldLanes& pattern) {
+        for (Lanes& slot : slots)
+            slot = pattern.Next();
+    }
+    MORVANE_AVX512 MORVANE_INLINE const Lanes& Next() {
+        const Lanes& lanes = slots[next];
+        next = (next + 1) % 8;
+        return lanes;
+    }
+};
+
+template <Kind K, class Pattern>
+MORVANE_AVX512 void Run(const std::uint64_t* words, std::size_t n, char* out, Pattern& pattern) {
+    std::size_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+        __m512i v[8];
+        for (int i = 0; i < 8; ++i)
+            v[i] = Map<K>(_mm512_loadu_si512(words + k + 8 * i), pattern.Next());
+        Store64<K>(out + k, v);
+    }
+    for (; k < n; k += 8) {
+        const std::size_t left = n - k;
+        const __mmask8 live = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+        const __m512i w = _mm512_maskz_loadu_epi64(live, words + k);
+        _mm512_mask_cvtepi64_storeu_epi8(out + k, live, Chars<K>(Map<K>(w, pattern.Next())));
+    }
+}
+
+MORVANE_AVX512 void Digits(const std::uint64_t* words, std::size_t n, char* out) {
+    FixedLanes pattern{Uniform(kDigitTable)};
+    Run<Kind::Digits>(words, n, out, pattern);
+}
+
+MORVANE_AVX512 void Letters(const std::uint64_t* words, std::size_t n, char* out) {
+    FixedLanes pattern{Uniform(kLetterTable)};
+    Run<Kind::Letters>(words, n, out, pattern);
+}
+
+MORVANE_AVX512 void Alternating(const std::uint64_t* words, std::size_t n, char* out,
+                                unsigned firstOdd) {
+    // A vector covers eight positions, so every vector has the same pattern.
+    const __mmask8 letters = (firstOdd & 1u) ? __mmask8(0x55) : __mmask8(0xAA);
+    FixedLanes pattern{Choose(Uniform(kDigitTable), Uniform(kLetterTable), letters)};
+    Run<Kind::Mixed>(words, n, out, pattern);
+}
+
+MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, char* out,
+                                    std::uint32_t fieldLength, std::uint32_t phase) {
+    const std::uint64_t cycle = 2 * std::uint64_t(fieldLength);
+    const auto at = [&](std::uint64_t j) { return static_cast<long long>((phase + j) % cycle); };
+    const __m512i position =
+        _mm512_setr_epi64(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+    const __m512i cycles = Splat(cycle);
+    FieldLanes pattern{
+        Uniform(kDigitTable), Uniform(kLetterTable), position, Splat(fieldLength), cycles,
+        Splat(8 % cycle)};
+    if (64 % cycle == 0) {
+        RepeatingLanes repeating(pattern);
+        Run<Kind::Mixed>(words, n, out, repeating);
+    } else {
+        Run<Kind::Mixed>(words, n, out, pattern);
+    }
+    return std::uint32_t((phase + n) % cycle);
+}
+
+} // namespace
+
+const KernelSet kAvx512Kernels{Digits, Letters, Alternating, Fields};
+
+} // namespace char_kernels
+
+#endif

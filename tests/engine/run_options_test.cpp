@@ -107,10 +107,10 @@ TEST_F(RunOptionsTest, StopEndsOnAWholeRecordWithEverythingStagedWritten) {
         run(dir.File("whole"));
         ASSERT_EQ(RunState.outcome, RunOutcome::Success);
 
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         int steps = 0;
-        displays.onEvent = [&](const ShownEvent& event) {
-            if (event.target == "bytes" && ++steps == 30)
+        progress.onEvent = [&](const ProgressEvent& event) {
+            if (!event.end && ++steps == 30)
                 RunState.stopRequested.store(1);
         };
         run(dir.File("stopped"));
@@ -121,19 +121,20 @@ TEST_F(RunOptionsTest, StopEndsOnAWholeRecordWithEverythingStagedWritten) {
         EXPECT_EQ(RunState.bytesWritten, 300 * c.recordBytes);
         const std::string stopped = ReadFile(dir.File("stopped"));
         EXPECT_EQ(stopped, ReadFile(dir.File("whole")).substr(0, 300 * c.recordBytes));
-        ASSERT_GE(displays.events.size(), 2u);
-        EXPECT_EQ(displays.events[displays.events.size() - 2], Bar(100));
-        EXPECT_EQ(displays.events.back(), Percent("100"));
+        ASSERT_FALSE(progress.events.empty());
+        EXPECT_EQ(progress.events.back(), End(RunOutcome::Stopped));
     }
 }
 
 TEST_F(RunOptionsTest, StoppedRunWhoseLastWriteFailsReportsTheFailure) {
     SetText(1000, 100);
-    RecordingDisplays displays;
-    displays.onEvent = [](const ShownEvent&) { RunState.stopRequested.store(1); };
+    ProgressRecorder progress;
+    progress.onEvent = [](const ProgressEvent&) { RunState.stopRequested.store(1); };
     RunText("/dev/full");
     EXPECT_EQ(RunState.outcome, RunOutcome::DiskFull);
     EXPECT_EQ(RunState.error, ENOSPC);
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.back(), End(RunOutcome::DiskFull, ENOSPC));
 }
 
 TEST_F(RunOptionsTest, PrepareRunClearsAnEarlierStopRequest) {

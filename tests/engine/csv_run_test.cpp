@@ -7,11 +7,8 @@ using namespace enginetest;
 
 namespace {
 
-class CsvRunTest : public testing::Test {
+class CsvRunTest : public SettingsTest {
 protected:
-    void SetUp() override { ResetSettings(); }
-    void TearDown() override { ResetSettings(); }
-
     // The fields of every record, each record checked to end with CR LF.
     std::vector<std::vector<std::string>> Records(const std::filesystem::path& path) {
         std::vector<std::vector<std::string>> records;
@@ -28,7 +25,6 @@ protected:
     }
 
     FixedClock clock;
-    TempDir dir;
 };
 
 TEST_F(CsvRunTest, MatchesTheGoldenFile) {

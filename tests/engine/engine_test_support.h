@@ -3,6 +3,8 @@
 // settings helpers.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -93,6 +95,16 @@ void SetText(std::int64_t count, std::int64_t length, CharMode mode = CharMode::
 // Sets csvRecordLength as the dialog derives it: (length + 1) * fields - 1.
 void SetCsv(std::int64_t count, std::int64_t fields, std::int64_t length,
             CharMode mode = CharMode::Alphanumeric);
+
+// A test that starts and ends with the program-start settings, and has a
+// temporary directory of its own.
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override { ResetSettings(); }
+    void TearDown() override { ResetSettings(); }
+
+    TempDir dir;
+};
 
 // Every clock reading gives 1700000000 while the object lives.
 class FixedClock {

@@ -59,16 +59,16 @@ private:
     void (*m_previous)(int);
 };
 
-class RunFailureTest : public testing::Test {
+class RunFailureTest : public SettingsTest {
 protected:
     void SetUp() override {
-        ResetSettings();
+        SettingsTest::SetUp();
         g_largestBlock = 100000000;
         StagingBuffer.SetAllocator(LimitedAllocator);
     }
     void TearDown() override {
         StagingBuffer.SetAllocator(nullptr);
-        ResetSettings();
+        SettingsTest::TearDown();
     }
 
     void ExpectFailedRunEnded(RunOutcome outcome, int error, const ProgressRecorder& progress) {
@@ -81,7 +81,6 @@ protected:
     }
 
     FixedClock clock;
-    TempDir dir;
 };
 
 TEST_F(RunFailureTest, FullDeviceFailsAtTheCloseWhenEverythingWasStaged) {

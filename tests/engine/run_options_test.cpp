@@ -14,17 +14,17 @@ using namespace enginetest;
 
 namespace {
 
-class RunOptionsTest : public testing::Test {
+class RunOptionsTest : public SettingsTest {
 protected:
     void SetUp() override {
-        ResetSettings();
+        SettingsTest::SetUp();
         // A clock that would give other files, so that only the key can
         // have made the expected ones.
         SetClockForTesting([](std::int64_t*) -> std::int64_t { return 42; });
     }
     void TearDown() override {
         SetClockForTesting(nullptr);
-        ResetSettings();
+        SettingsTest::TearDown();
     }
 
     static void UseKey(std::uint64_t k0, std::uint64_t k1, std::uint64_t k2, std::uint64_t k3) {
@@ -32,8 +32,6 @@ protected:
         const std::uint64_t key[4] = {k0, k1, k2, k3};
         std::memcpy(RunParam.key, key, sizeof key);
     }
-
-    TempDir dir;
 };
 
 TEST_F(RunOptionsTest, GivenKeyMakesTheGoldenFilesWhateverTheClock) {

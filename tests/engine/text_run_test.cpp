@@ -14,11 +14,8 @@ using namespace enginetest;
 
 namespace {
 
-class TextRunTest : public testing::Test {
+class TextRunTest : public SettingsTest {
 protected:
-    void SetUp() override { ResetSettings(); }
-    void TearDown() override { ResetSettings(); }
-
     void ExpectEndedWith(RunOutcome outcome) {
         EXPECT_EQ(RunState.outcome, outcome);
         EXPECT_EQ(RunState.running.load(), 0);
@@ -26,7 +23,6 @@ protected:
     }
 
     FixedClock clock;
-    TempDir dir;
 };
 
 bool IsAlternating(const std::string& line) {

@@ -1,15 +1,16 @@
 // The worker side of a run. Both kinds of run share one frame: the start
 // checks, the opening of the file, the seeding, a record loop with progress
-// steps and an end that always closes the file and leaves the displays at
-// 100. Only the record writer differs, so the frame is one routine that
-// takes the record writer as a callable.
+// steps and an end that always closes the file and reports its end. Only
+// the record writer differs, so the frame is one routine that takes the
+// record writer as a callable.
 //
-// A run never shows a window itself: it records how it ended in RunState
-// (outcome and errno) and the dialog tells the user. The first failed write
-// ends the record loop, since a file that lost bytes in the middle is no
-// use as test data; what reached the file before stays. A stop request is
-// looked at between records, so a stopped run's file ends on a whole
-// record, with everything staged written out. Every exit, early
+// A run knows no windows: it reports its steps and its end to whatever
+// RunProgress the run record names, and records how it ended in RunState
+// (outcome and errno), from which the front end tells the user. The first
+// failed write ends the record loop, since a file that lost bytes in the
+// middle is no use as test data; what reached the file before stays. A
+// stop request is looked at between records, so a stopped run's file ends
+// on a whole record, with everything staged written out. Every exit, early
 // ones included, stores the outcome before it clears RunState.active, and
 // that store is a release, so a dialog that sees active == 0 sees the
 // outcome too.

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +12,8 @@
 #include <unistd.h>
 
 #include "engine/gen_settings.h"
-#include "engine/random_chars.h"
+#include "engine/job.h"
+#include "engine/mt19937_64.h"
 #include "engine/run.h"
 
 namespace {
@@ -23,41 +23,32 @@ std::filesystem::path TempFile(const char* name) {
            (std::string("morvane-bench-") + std::to_string(::getpid()) + "-" + name);
 }
 
-void SetPath(const std::filesystem::path& path) {
-    std::memset(RunParam.path, 0, sizeof RunParam.path);
-    std::strncpy(RunParam.path, path.c_str(), sizeof RunParam.path - 1);
-}
-
 // Runs one whole job per iteration into a temporary file.
-void TimeJob(benchmark::State& state, DWORD (*run)(void*), const char* name,
-             std::int64_t fileBytes) {
-    const auto path = TempFile(name);
-    SetPath(path);
+void TimeJob(benchmark::State& state, const Job& job) {
+    const auto path = TempFile(job.kind == JobKind::Text ? "text" : "csv");
+    if (!SetRunPath(RunParam, path.string())) {
+        state.SkipWithError("temporary path too long");
+        return;
+    }
+    job.Store(GenSettings);
+    const auto run = job.kind == JobKind::Text ? TextRunThread : CsvRunThread;
     for (auto _ : state) {
         PrepareRun();
         run(&RunParam);
         if (RunState.outcome != RunOutcome::Success)
             state.SkipWithError("run failed");
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * fileBytes);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * job.FileBytes());
     std::filesystem::remove(path);
 }
 
 void BM_DefaultTextJob(benchmark::State& state) {
-    GenSettings.textRecordCount = 1000000;
-    GenSettings.textRecordLength = 254;
-    GenSettings.textMode = CharMode::Alphanumeric;
-    TimeJob(state, TextRunThread, "text", 256000000);
+    TimeJob(state, Job{});
 }
 BENCHMARK(BM_DefaultTextJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_DefaultCsvJob(benchmark::State& state) {
-    GenSettings.csvRecordCount = 1000000;
-    GenSettings.csvFieldCount = 32;
-    GenSettings.csvFieldLength = 8;
-    GenSettings.csvRecordLength = 287;
-    GenSettings.csvMode = CharMode::Alphanumeric;
-    TimeJob(state, CsvRunThread, "csv", 289000000);
+    TimeJob(state, Job::Csv(1000000, 32, 8, CharMode::Alphanumeric));
 }
 BENCHMARK(BM_DefaultCsvJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
@@ -66,10 +57,9 @@ void BM_FillRecord(benchmark::State& state) {
     const auto mode = CharMode(state.range(0));
     const std::int64_t length = state.range(1);
     std::vector<char> out(static_cast<std::size_t>(length));
-    const std::uint64_t key[4] = {1, 2, 3, 4};
-    SeedRandom(key);
+    Mt19937_64 generator(1234);
     for (auto _ : state) {
-        FillRandomRecord(out.data(), length, mode);
+        generator.FillRecord(out.data(), length, mode);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * length);
@@ -83,10 +73,9 @@ BENCHMARK(BM_FillRecord)
 // One default CSV record's characters: 32 fields of 8.
 void BM_FillCsvRecord(benchmark::State& state) {
     std::vector<char> out(32 * 8);
-    const std::uint64_t key[4] = {1, 2, 3, 4};
-    SeedRandom(key);
+    Mt19937_64 generator(1234);
     for (auto _ : state) {
-        FillRandomFields(out.data(), 32, 8, CharMode::Alphanumeric, 1);
+        generator.FillFields(out.data(), 32, 8, CharMode::Alphanumeric, 1);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * 32 * 8);

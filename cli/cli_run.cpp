@@ -1,7 +1,7 @@
 // The run happens on the calling thread: the engine's worker routine is an
 // ordinary function, and the only other thing going on is the progress
-// line, which the run itself drives through its bytes display (a window
-// handle of our own that redraws a few times a second at most). An
+// line, which the run itself drives through its progress steps (redrawn a
+// few times a second at most). An
 // interrupt only asks the run to stop; the run then ends on a whole record
 // and closes the file, and the program says how much reached it.
 #include "cli/cli_run.h"
@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <system_error>
 
 #ifdef _WIN32
@@ -24,10 +23,10 @@
 #include "cli/progress_text.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
+#include "engine/job.h"
 #include "engine/number_text.h"
 #include "engine/random_chars.h"
 #include "engine/run.h"
-#include "platform/core/wnd.h"
 
 namespace {
 
@@ -59,38 +58,20 @@ extern "C" void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
-// The run's bytes display: every progress step of the run lands here, on
-// the run's own thread, between two records.
-class StepWindow final : public WindowHandle {
-public:
-    explicit StepWindow(std::function<void()> onStep) : m_onStep(std::move(onStep)) {}
-    LRESULT Send(UINT message, WPARAM, LPARAM) override {
-        if (message == WM_SETTEXT)
-            m_onStep();
-        return TRUE;
-    }
-    BOOL Enable(BOOL) override { return FALSE; }
-    BOOL Show(int) override { return FALSE; }
-    void Focus() override {}
-    BOOL IsEnabled() const override { return TRUE; }
-    BOOL IsVisible() const override { return FALSE; }
-    int ControlId() const override { return 0; }
-
-private:
-    std::function<void()> m_onStep;
-};
-
-// The progress line on standard error, redrawn in place.
-class ProgressLine {
+// The progress line on standard error, redrawn in place at the run's
+// progress steps, which come on this thread between two records.
+class ProgressLine final : public RunProgress {
 public:
     ProgressLine(std::int64_t total, Clock::time_point start) : m_total(total), m_start(start) {}
 
-    void Step(std::int64_t done) {
+    void OnStep(int, int, std::int64_t bytesHandedOver) override {
         const Clock::time_point now = Clock::now();
         if (m_drawn && now - m_lastDraw < std::chrono::milliseconds(250))
             return;
-        Draw(done, now);
+        Draw(bytesHandedOver, now);
     }
+    // The last line is drawn by Finish, after every run, ended early or not.
+    void OnEnd(RunOutcome, int) override {}
 
     // The last state, then the line is left for the messages below it.
     void Finish(std::int64_t done) {
@@ -138,35 +119,15 @@ std::string ReachedText(const CliJob& job) {
     const std::int64_t size = SizeOnDisk(job);
     if (size < 0)
         return "";
-    return " (" + GroupedBytes(size) + " bytes reached it)";
-}
-
-void SetUpRun(const CliJob& job) {
-    if (job.kind == JobKind::Text) {
-        GenSettings.textRecordCount = job.records;
-        GenSettings.textRecordLength = job.length;
-        GenSettings.textDataSize = job.FileBytes();
-        GenSettings.textMode.store(job.mode);
-    } else {
-        GenSettings.csvRecordCount = job.records;
-        GenSettings.csvFieldCount = job.fields;
-        GenSettings.csvFieldLength = job.fieldLength;
-        GenSettings.csvRecordLength = job.RecordBytes() - 2;
-        GenSettings.csvDataSize = job.FileBytes();
-        GenSettings.csvMode.store(job.mode);
-    }
-    std::memset(RunParam.path, 0, sizeof RunParam.path);
-    std::memcpy(RunParam.path, job.output.data(), job.output.size());
+    return " (" + DigitGroups(size) + " bytes reached it)";
 }
 
 } // namespace
 
 std::string DryRunText(const CliJob& job) {
-    // The dialog's record length leaves out the CR LF.
-    const std::int64_t recordLength = job.RecordBytes() - 2;
     const std::int64_t bytes = job.FileBytes();
     std::string text = "record length  ";
-    text += FormatDigitGroups(recordLength);
+    text += FormatDigitGroups(job.RecordLength());
     text += "\ndata size      ";
     text += FormatUnitGroups(FormatDigitGroups(bytes));
     text += "\nbytes          ";
@@ -193,7 +154,8 @@ int RunJob(const CliJob& job) {
         std::fprintf(stderr, "morvane-cli: key %s (give it to --key to make this file again)\n",
                      KeyText(key).c_str());
 
-    SetUpRun(job);
+    job.Store(GenSettings);
+    SetRunPath(RunParam, job.output); // ParseCommandLine has checked that it fits
     RunParam.hasKey = true;
     std::memcpy(RunParam.key, key, sizeof key);
     RunParam.outputFd = toStandardOutput ? StandardOutputDescriptor() : -1;
@@ -202,15 +164,7 @@ int RunJob(const CliJob& job) {
     const Clock::time_point start = Clock::now();
     const bool showProgress = !job.quiet && IsTerminal(2);
     ProgressLine progress(total, start);
-    StepWindow stepWindow([&] {
-        if (showProgress)
-            progress.Step(RunState.bytesWritten);
-    });
-    CEdit bytesDisplay;
-    bytesDisplay.Attach(&stepWindow);
-    RunParam.bytesEdit = &bytesDisplay;
-    RunParam.percentEdit = nullptr;
-    RunParam.progressBar = nullptr;
+    RunParam.progress = showProgress ? &progress : nullptr;
 
     PrepareRun();
     g_interrupted = 0;
@@ -227,8 +181,7 @@ int RunJob(const CliJob& job) {
     if (catchInterrupts)
         std::signal(SIGINT, previousHandler == SIG_ERR ? SIG_DFL : previousHandler);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    RunParam.bytesEdit = nullptr;
-    bytesDisplay.Detach();
+    RunParam.progress = nullptr;
 
     const std::int64_t written = RunState.bytesWritten;
     if (showProgress)
@@ -240,14 +193,14 @@ int RunJob(const CliJob& job) {
     case RunOutcome::Success:
         if (!job.quiet)
             std::fprintf(stderr, "morvane-cli: wrote %s bytes to %s in %.1f s (%s)\n",
-                         GroupedBytes(written).c_str(), name.c_str(), seconds,
+                         DigitGroups(written).c_str(), name.c_str(), seconds,
                          FormatRate(written, seconds).c_str());
         return kExitSuccess;
     case RunOutcome::Stopped:
         // Everything handed over was written out before the close.
         std::fprintf(stderr, "morvane-cli: interrupted: %s bytes (%s whole records) reached %s\n",
-                     GroupedBytes(written).c_str(),
-                     GroupedBytes(written / job.RecordBytes()).c_str(), name.c_str());
+                     DigitGroups(written).c_str(), DigitGroups(written / job.RecordBytes()).c_str(),
+                     name.c_str());
         return kExitInterrupted;
     case RunOutcome::DiskFull:
         std::fprintf(stderr, "morvane-cli: disk full: %s is incomplete%s\n", name.c_str(),
@@ -262,7 +215,7 @@ int RunJob(const CliJob& job) {
         break;
     case RunOutcome::NoMemory:
         std::fprintf(stderr, "morvane-cli: not enough memory for a record of %s bytes\n",
-                     GroupedBytes(job.RecordBytes()).c_str());
+                     DigitGroups(job.RecordBytes()).c_str());
         break;
     case RunOutcome::Refused:
     case RunOutcome::None:

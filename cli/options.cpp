@@ -7,18 +7,17 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <limits>
 #include <sstream>
 #include <vector>
+
+#include "engine/digit_groups.h"
 
 namespace {
 
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
-
-// The largest TEXT record a run writes and the largest CSV field it builds.
-constexpr std::int64_t kMaxTextLength = kMaxTextRecordLength;
-constexpr std::int64_t kMaxFieldLength = kMaxCsvFieldLength;
 
 const char kMoreInformation[] = "Run with --help for more information.\n";
 
@@ -37,20 +36,6 @@ The key of every run is printed on standard error; --key with it makes the
 same file again. Exit status: 0 the file was written whole, 1 the run
 failed, 2 bad usage (nothing was touched), 130 interrupted.
 )";
-
-// "1,234" for messages, so that long limits can be read at a glance.
-std::string Grouped(std::int64_t value) {
-    const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? 0 - std::uint64_t(value) : std::uint64_t(value);
-    const std::string digits = std::to_string(magnitude);
-    std::string text = negative ? "-" : "";
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return text;
-}
 
 // The option texts as given, before conversion.
 struct OptionTexts {
@@ -102,8 +87,8 @@ public:
             return fallback;
         const auto value = ParseWholeNumber(text, min, max);
         if (!value) {
-            Refuse(option + ": '" + text + "' is not a whole number from " + Grouped(min) + " to " +
-                   Grouped(max));
+            Refuse(option + ": '" + text + "' is not a whole number from " + DigitGroups(min) +
+                   " to " + DigitGroups(max));
             return fallback;
         }
         return *value;
@@ -126,31 +111,6 @@ CharMode ModeOf(const std::string& chars) {
     if (chars == "letters")
         return CharMode::Letters;
     return CharMode::Alphanumeric;
-}
-
-// a * b for non-negative a and b, or nothing when it leaves int64.
-std::optional<std::int64_t> Product(std::int64_t a, std::int64_t b) {
-    if (a != 0 && b > kInt64Max / a)
-        return std::nullopt;
-    return a * b;
-}
-
-// The record and file sizes of a job, or nothing when either leaves int64.
-std::optional<std::int64_t> RecordBytesOf(const CliJob& job) {
-    if (job.kind == JobKind::Text)
-        return job.length + 2; // the length is at most 2,047,483,648
-    // (fieldLength + 1) * fields - 1 characters, then CR LF.
-    const auto fieldsAndCommas = Product(job.fieldLength + 1, job.fields);
-    if (!fieldsAndCommas || *fieldsAndCommas > kInt64Max - 1)
-        return std::nullopt;
-    return *fieldsAndCommas + 1;
-}
-
-std::optional<std::int64_t> FileBytesOf(const CliJob& job) {
-    const auto record = RecordBytesOf(job);
-    if (!record)
-        return std::nullopt;
-    return Product(*record, job.records);
 }
 
 // Four key words separated by commas into key; false when the text is not
@@ -178,57 +138,30 @@ bool ParseKeyText(const std::string& text, std::uint64_t key[4]) {
 
 } // namespace
 
-std::int64_t CliJob::RecordBytes() const {
-    return RecordBytesOf(*this).value_or(kInt64Max);
-}
-
-std::int64_t CliJob::FileBytes() const {
-    return FileBytesOf(*this).value_or(kInt64Max);
+// std::from_chars takes exactly what these rules allow: digits with an
+// optional '-' for signed types, no spaces, no '+', and it reports values
+// out of range; only a wholly consumed text counts.
+template <class Number> std::optional<Number> WholeText(std::string_view text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t min,
                                              std::int64_t max) {
-    bool negative = false;
-    if (!text.empty() && text.front() == '-' && min < 0) {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    if (text.empty())
+    if (!text.empty() && text.front() == '-' && min >= 0)
         return std::nullopt;
-    // Accumulated as a negative number, whose range is the wider one.
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (value < (kInt64Min + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == kInt64Min)
-            return std::nullopt;
-        value = -value;
-    }
-    if (value < min || value > max)
+    const auto value = WholeText<std::int64_t>(text);
+    if (!value || *value < min || *value > max)
         return std::nullopt;
     return value;
 }
 
 std::optional<std::uint64_t> ParseKeyWord(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const unsigned digit = unsigned(c - '0');
-        if (value > (kMax - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    return WholeText<std::uint64_t>(text);
 }
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
@@ -286,11 +219,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
     job.kind = isText ? JobKind::Text : JobKind::Csv;
     job.records = check.Number("--records", texts.records, 1, kInt64Max, job.records);
     if (isText) {
-        job.length = check.Number("--length", texts.length, 1, kMaxTextLength, job.length);
+        job.length = check.Number("--length", texts.length, 1, kMaxTextRecordLength, job.length);
     } else {
         job.fields = check.Number("--fields", texts.fields, 1, kInt64Max, job.fields);
-        job.fieldLength =
-            check.Number("--field-length", texts.fieldLength, 0, kMaxFieldLength, job.fieldLength);
+        job.fieldLength = check.Number("--field-length", texts.fieldLength, 0, kMaxCsvFieldLength,
+                                       job.fieldLength);
     }
     job.mode = ModeOf(texts.chars);
     job.quiet = texts.quiet;
@@ -311,14 +244,20 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
                          "separated by commas");
     }
 
+    // The options' own ranges hold each value to what a run takes; what is
+    // left are the rules of the values together.
     if (check.Message().empty()) {
-        if (job.kind == JobKind::Csv && job.fieldLength == 0 && job.fields == 1)
+        const JobFault fault = job.FileFault();
+        if (fault == JobFault::EmptyRecord)
             check.Refuse("--field-length 0 with --fields 1 makes records with no characters: "
                          "give --fields 2 or more, or a longer field");
-        else if (!FileBytesOf(job))
-            check.Refuse("the file would be larger than " + Grouped(kInt64Max) + " bytes: lower " +
+        else if (fault == JobFault::TooLarge)
+            check.Refuse("the file would be larger than " + DigitGroups(kInt64Max) +
+                         " bytes: lower " +
                          (job.kind == JobKind::Text ? "--records or --length"
                                                     : "--records, --fields or --field-length"));
+        else if (fault != JobFault::None)
+            check.Refuse("the options make no file a run can write");
     }
     if (check.Message().empty()) {
         if (job.output.empty())

@@ -7,10 +7,6 @@
 
 #include "engine/digit_groups.h"
 
-std::string GroupedBytes(std::int64_t bytes) {
-    return FormatDigitGroups(bytes);
-}
-
 std::string FormatDuration(double seconds) {
     if (!(seconds >= 0) || seconds >= 99.0 * 3600)
         return "--:--";
@@ -53,6 +49,6 @@ std::string FormatProgressLine(std::int64_t done, std::int64_t total, double sec
 
     char text[160];
     std::snprintf(text, sizeof text, "[%s] %3d%%  %s bytes  %s  ETA %s", bar.c_str(), percent,
-                  GroupedBytes(done).c_str(), FormatRate(done, seconds).c_str(), eta.c_str());
+                  DigitGroups(done).c_str(), FormatRate(done, seconds).c_str(), eta.c_str());
     return text;
 }

@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// "1,234,567" (digit groups of three).
-std::string GroupedBytes(std::int64_t bytes);
-
 // "0:07", "12:34", "1:02:03": whole seconds, rounded down; "--:--" for a
 // time that is not known (negative, or beyond 99 hours).
 std::string FormatDuration(double seconds);

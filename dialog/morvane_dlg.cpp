@@ -51,8 +51,11 @@ CMorvaneDlg::CMorvaneDlg(CWnd* pParent) : CDialogEx(IDD_MAIN_DIALOG, pParent) {
 }
 
 // The icon is a shared resource icon and the brushes outlive the dialog:
-// nothing to release here.
-CMorvaneDlg::~CMorvaneDlg() = default;
+// nothing to release. Only the run record may still point at the displays.
+CMorvaneDlg::~CMorvaneDlg() {
+    if (RunParam.progress == &m_runDisplays)
+        RunParam.progress = nullptr;
+}
 
 void CMorvaneDlg::DoDataExchange(CDataExchange* pDX) {
     CDialogEx::DoDataExchange(pDX);
@@ -127,9 +130,7 @@ BOOL CMorvaneDlg::OnInitDialog() {
 
     m_percent.SetWindowText("0");
 
-    RunParam.percentEdit = &m_percent;
-    RunParam.progressBar = &m_progress;
-    RunParam.bytesEdit = &m_bytes;
+    RunParam.progress = &m_runDisplays;
 
     m_bytes.SetWindowText("000,000,000");
 

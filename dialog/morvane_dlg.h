@@ -3,6 +3,7 @@
 // thread and watches it until it can announce how the run ended.
 #pragma once
 
+#include "dialog/run_displays.h"
 #include "platform/qt/framework.h"
 #include "res/resource.h"
 
@@ -70,6 +71,8 @@ protected:
     CButton m_csvLetters;
     CButton m_csvAlnum;
     CEdit m_csvFieldLen;
+    // The run's progress target; after the three displays it refers to.
+    RunDisplays m_runDisplays{m_progress, m_percent, m_bytes};
 
     DECLARE_MESSAGE_MAP()
 

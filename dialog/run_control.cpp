@@ -11,6 +11,7 @@
 
 #include "dialog/morvane_dlg.h"
 #include "engine/gen_settings.h"
+#include "engine/job.h"
 #include "engine/run.h"
 #include "platform/core/crt.h"
 #include "platform/core/thread.h"
@@ -44,15 +45,15 @@ void CMorvaneDlg::StartRun(bool textShape) {
     // a refused start touches no file.
     if (textShape) {
         RecalcTextSize();
-        if (GenSettings.textRecordLength < 0 ||
-            GenSettings.textRecordLength > kMaxTextRecordLength) {
+        if (TextLengthFault(GenSettings.textRecordLength) != JobFault::None) {
             MessageBox("レコード長は0から2047483648の範囲で指定してください", "MORVANE", MB_OK);
             return;
         }
     } else {
+        // A field length above the limit was refused by the recompute.
         if (!RecalcCsvSize())
             return;
-        if (GenSettings.csvFieldLength < 0) {
+        if (FieldLengthFault(GenSettings.csvFieldLength) != JobFault::None) {
             MessageBox("項目長は0以上の値を指定してください", "MORVANE", MB_OK);
             return;
         }
@@ -76,7 +77,7 @@ void CMorvaneDlg::StartRun(bool textShape) {
     m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     m_progress.SendMessage(PBM_SETPOS, 0, 0);
     m_percent.SetWindowText("0");
-    std::memcpy(RunParam.path, path, sizeof path);
+    SetRunPath(RunParam, path); // at most 259 bytes, as read
 
     PrepareRun();
     if (!CreateThread(nullptr, 0, textShape ? TextRunThread : CsvRunThread, &RunParam, 0,

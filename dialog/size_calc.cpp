@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "dialog/morvane_dlg.h"
-#include "engine/number_text.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
+#include "engine/job.h"
+#include "engine/number_text.h"
 #include "platform/core/crt.h"
 
 namespace {
@@ -23,10 +24,8 @@ void CMorvaneDlg::RecalcTextSize() {
     m_textCount.GetWindowText(countText, kFieldBuffer);
     m_textRecLen.GetWindowText(lengthText, kFieldBuffer);
 
-    GenSettings.textRecordCount = _atoi64(countText);
-    GenSettings.textRecordLength = _atoi64(lengthText);
-    GenSettings.textDataSize =
-        TextDataSize(GenSettings.textRecordCount, GenSettings.textRecordLength);
+    Job::Text(_atoi64(countText), _atoi64(lengthText), GenSettings.textMode.load())
+        .Store(GenSettings);
 
     // A zero count or length shows the bare "0", whatever the product.
     if (GenSettings.textRecordLength == 0 || GenSettings.textRecordCount == 0)
@@ -43,19 +42,16 @@ bool CMorvaneDlg::RecalcCsvSize() {
     m_csvFields.GetWindowText(fieldsText, kFieldBuffer);
     m_csvFieldLen.GetWindowText(lengthText, kFieldBuffer);
 
+    const Job job =
+        Job::Csv(platform::SaturatingAtoi(countText), platform::SaturatingAtoi(fieldsText),
+                 platform::SaturatingAtoi(lengthText), GenSettings.csvMode.load());
     // Stored before the check, and kept whatever it decides.
-    GenSettings.csvRecordCount = platform::SaturatingAtoi(countText);
-    GenSettings.csvFieldCount = platform::SaturatingAtoi(fieldsText);
-    GenSettings.csvFieldLength = platform::SaturatingAtoi(lengthText);
-
-    if (GenSettings.csvFieldLength > kMaxCsvFieldLength) {
+    job.StoreShape(GenSettings);
+    if (job.RunFault() == JobFault::FieldLengthTooLong) {
         MessageBox("項目長は256より小さい値を指定してください", "MORVANE", MB_OK);
         return false;
     }
-
-    GenSettings.csvRecordLength =
-        CsvRecordLength(GenSettings.csvFieldLength, GenSettings.csvFieldCount);
-    GenSettings.csvDataSize = CsvDataSize(GenSettings.csvRecordLength, GenSettings.csvRecordCount);
+    job.Store(GenSettings);
 
     if (GenSettings.csvRecordCount != 0 && GenSettings.csvFieldCount != 0) {
         // The record length must be in its display before the digit-group

@@ -4,3 +4,17 @@
 #include "engine/gen_settings.h"
 
 GenSettingsRecord GenSettings;
+
+void ResetGenSettings() {
+    const GenSettingsRecord start;
+    GenSettings.textRecordCount = start.textRecordCount;
+    GenSettings.textRecordLength = start.textRecordLength;
+    GenSettings.textDataSize = start.textDataSize;
+    GenSettings.textMode.store(start.textMode.load());
+    GenSettings.csvRecordCount = start.csvRecordCount;
+    GenSettings.csvFieldCount = start.csvFieldCount;
+    GenSettings.csvFieldLength = start.csvFieldLength;
+    GenSettings.csvRecordLength = start.csvRecordLength;
+    GenSettings.csvDataSize = start.csvDataSize;
+    GenSettings.csvMode.store(start.csvMode.load());
+}

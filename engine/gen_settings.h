@@ -13,6 +13,12 @@ enum class CharMode : std::int32_t {
     Alphanumeric = 3,
 };
 
+// True for the three modes that have characters; a run writes nothing for
+// a record of any other mode.
+constexpr bool IsKnownMode(CharMode mode) {
+    return mode == CharMode::Digits || mode == CharMode::Letters || mode == CharMode::Alphanumeric;
+}
+
 struct GenSettingsRecord {
     std::int64_t textRecordCount = 1000000;
     std::int64_t textRecordLength = 256;
@@ -29,9 +35,6 @@ struct GenSettingsRecord {
 // The process-wide settings.
 extern GenSettingsRecord GenSettings;
 
-// The largest TEXT record length a run accepts: a record body is handed to
-// the staging writer whole, and the bytes already staged (at most
-// 99,999,999) plus the body must stay within a signed 32-bit count.
-constexpr std::int64_t kMaxTextRecordLength = 2047483648;
-// The largest CSV field length: a field is built in a 256-byte buffer.
-constexpr std::int64_t kMaxCsvFieldLength = 255;
+// Puts every field of GenSettings back to its program-start value (the
+// initialisers above, which are the only place those values are written).
+void ResetGenSettings();

@@ -1,6 +1,6 @@
 // The unit-grouped size text is built from the digit-grouped one, group by
-// group, so that the two displays can never disagree about a number; the
-// sizes saturate instead of wrapping, because a ten-digit count times a
+// group, so that the two displays can never disagree about a number. Sizes
+// saturate instead of wrapping, because a ten-digit count times a
 // ten-digit length does not fit in 64 bits and a wrapped size would show
 // as a plausible but false number.
 #include "engine/number_text.h"
@@ -16,18 +16,15 @@ namespace {
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
-// A value that has left the 64-bit range stays out of it: once saturated,
-// later steps of the same formula keep the bound instead of adding to it.
-struct Checked {
-    std::int64_t value;
-    bool saturated = false;
-};
-
-Checked Saturate(bool positive) {
+CheckedInt Saturate(bool positive) {
     return {positive ? kMax : kMin, true};
 }
 
-Checked Add(Checked a, std::int64_t b) {
+} // namespace
+
+// A value that has left the 64-bit range stays out of it: once saturated,
+// later steps of the same formula keep the bound instead of adding to it.
+CheckedInt CheckedAdd(CheckedInt a, std::int64_t b) {
     if (a.saturated)
         return a;
     if ((b > 0 && a.value > kMax - b) || (b < 0 && a.value < kMin - b))
@@ -35,9 +32,9 @@ Checked Add(Checked a, std::int64_t b) {
     return {a.value + b};
 }
 
-Checked Mul(Checked a, std::int64_t b) {
+CheckedInt CheckedMul(CheckedInt a, std::int64_t b) {
     if (a.saturated)
-        return b == 0 ? Checked{0} : Saturate((a.value > 0) == (b > 0));
+        return b == 0 ? CheckedInt{0} : Saturate((a.value > 0) == (b > 0));
     const std::int64_t x = a.value;
     if (x == 0 || b == 0)
         return {0};
@@ -50,8 +47,6 @@ Checked Mul(Checked a, std::int64_t b) {
         return Saturate((x > 0) == (b > 0));
     return {x * b};
 }
-
-} // namespace
 
 const char* FormatUnitGroups(const char* text) {
     static char buffer[256];
@@ -86,16 +81,4 @@ const char* FormatUnitGroups(const char* text) {
         used += std::size_t(written);
     }
     return buffer;
-}
-
-std::int64_t TextDataSize(std::int64_t recordCount, std::int64_t recordLength) {
-    return Mul(Add({recordLength}, 2), recordCount).value;
-}
-
-std::int64_t CsvRecordLength(std::int64_t fieldLength, std::int64_t fieldCount) {
-    return Add(Mul(Add({fieldLength}, 1), fieldCount), -1).value;
-}
-
-std::int64_t CsvDataSize(std::int64_t recordLength, std::int64_t recordCount) {
-    return Mul(Add({recordLength}, 2), recordCount).value;
 }

@@ -1,6 +1,6 @@
-// The sizes of a job and their unit-grouped text, as the dialog's displays
-// show them; kept in the engine so that every front end computes and shows
-// a job's size the same way.
+// The unit-grouped text of a size, as the dialog's displays show it, and
+// the checked arithmetic that sizes are computed with; kept in the engine
+// so that every front end computes and shows a job's size the same way.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,13 @@
 // valid until the next call; not for use from two threads at once.
 const char* FormatUnitGroups(const char* text);
 
-// The sizes behind the dialog's displays. Each product is computed with
-// overflow detection: a result beyond the signed 64-bit range is given as
-// INT64_MAX when positive and INT64_MIN when negative, never wrapped.
-// textRecordCount x (textRecordLength + 2): a TEXT record ends in CR LF.
-std::int64_t TextDataSize(std::int64_t recordCount, std::int64_t recordLength);
-// (fieldLength + 1) x fieldCount - 1: the fields and one "," between two.
-std::int64_t CsvRecordLength(std::int64_t fieldLength, std::int64_t fieldCount);
-// (recordLength + 2) x recordCount: a CSV record ends in CR LF.
-std::int64_t CsvDataSize(std::int64_t recordLength, std::int64_t recordCount);
+// A signed 64-bit value computed with overflow detection. A step whose
+// exact result leaves the range gives the bound it passed (INT64_MAX when
+// positive, INT64_MIN when negative) and marks the value saturated, never
+// a wrapped number; later steps keep the bound (times 0 gives an exact 0).
+struct CheckedInt {
+    std::int64_t value = 0;
+    bool saturated = false;
+};
+CheckedInt CheckedAdd(CheckedInt a, std::int64_t b);
+CheckedInt CheckedMul(CheckedInt a, std::int64_t b);

@@ -1,15 +1,16 @@
 // The worker side of a run. Both kinds of run share one frame: the start
 // checks, the opening of the file, the seeding, a record loop with progress
-// steps and an end that always closes the file and leaves the displays at
-// 100. Only the record writer differs, so the frame is one routine that
-// takes the record writer as a callable.
+// steps and an end that always closes the file and reports its end. Only
+// the record writer differs, so the frame is one routine that takes the
+// record writer as a callable.
 //
-// A run never shows a window itself: it records how it ended in RunState
-// (outcome and errno) and the dialog tells the user. The first failed write
-// ends the record loop, since a file that lost bytes in the middle is no
-// use as test data; what reached the file before stays. A stop request is
-// looked at between records, so a stopped run's file ends on a whole
-// record, with everything staged written out. Every exit, early
+// A run knows no windows: it reports its steps and its end to whatever
+// RunProgress the run record names, and records how it ended in RunState
+// (outcome and errno), from which the front end tells the user. The first
+// failed write ends the record loop, since a file that lost bytes in the
+// middle is no use as test data; what reached the file before stays. A
+// stop request is looked at between records, so a stopped run's file ends
+// on a whole record, with everything staged written out. Every exit, early
 // ones included, stores the outcome before it clears RunState.active, and
 // that store is a release, so a dialog that sees active == 0 sees the
 // outcome too.
@@ -24,12 +25,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
+#include "engine/job.h"
 #include "engine/random_chars.h"
 #include "engine/staged_writer.h"
 #include "platform/core/crt.h"
-#include "platform/core/wnd.h"
 
 RunParamRecord RunParam;
 RunStateRecord RunState;
@@ -55,58 +55,36 @@ RunOutcome OutcomeOfWriteError(int error) {
     return RunOutcome::WriteFailed;
 }
 
-bool IsKnownMode(CharMode mode) {
-    return mode == CharMode::Digits || mode == CharMode::Letters || mode == CharMode::Alphanumeric;
-}
-
-// The display targets may be missing (a run without a dialog, as in the
-// benchmarks); then there is simply nothing to show.
-void SetBar(const RunParamRecord& param, std::int64_t position) {
-    if (param.progressBar)
-        param.progressBar->SendMessage(PBM_SETPOS, WPARAM(position), 0);
-}
-
-void SetPercent(const RunParamRecord& param, std::int64_t value) {
-    if (param.percentEdit) {
-        char text[32];
-        param.percentEdit->SetWindowText(_i64toa(value, text, 10));
-    }
-}
-
-void SetBytes(const RunParamRecord& param) {
-    if (param.bytesEdit)
-        param.bytesEdit->SetWindowText(FormatDigitGroups(RunState.bytesWritten));
-}
-
 // Progress after record i of count. With 100 records or more, a step comes
 // after every interval-th record (interval = count / 100): the bar gets the
-// step number, then the percent display the step number plus one. Below
-// 100 records that interval would be 0, so instead every record takes a
-// step that shows the true share done: bar (i - 1) * 100 / count, percent
+// step number, then the percent the step number plus one. Below 100
+// records that interval would be 0, so instead every record takes a step
+// that shows the true share done: bar (i - 1) * 100 / count, percent
 // i * 100 / count. Either way the end of the run sets bar and percent to
-// 100, and the bytes display shows what was handed over so far.
+// 100. Without a progress target (the benchmarks) nothing is shown.
 class Progress {
 public:
-    Progress(const RunParamRecord& param, std::int64_t count)
-        : m_param(param), m_count(count), m_interval(count / 100) {}
+    Progress(RunProgress* target, std::int64_t count)
+        : m_target(target), m_count(count), m_interval(count / 100) {}
 
     void AfterRecord(std::int64_t i) {
+        if (!m_target)
+            return;
         if (m_interval > 0) {
             if (i % m_interval != 0)
                 return;
-            SetBar(m_param, m_step);
+            const std::int32_t bar = m_step;
             ++m_step;
-            SetPercent(m_param, m_step);
+            m_target->OnStep(bar, m_step, RunState.bytesWritten);
         } else {
             // Only reached for 0 < count < 100, so i * 100 is small.
-            SetBar(m_param, (i - 1) * 100 / m_count);
-            SetPercent(m_param, i * 100 / m_count);
+            m_target->OnStep(int((i - 1) * 100 / m_count), int(i * 100 / m_count),
+                             RunState.bytesWritten);
         }
-        SetBytes(m_param);
     }
 
 private:
-    const RunParamRecord& m_param;
+    RunProgress* m_target;
     std::int64_t m_count;
     std::int64_t m_interval;
     std::int32_t m_step = 0;
@@ -117,7 +95,7 @@ private:
 template <class RecordCount, class WriteRecord>
 void RunFile(const RunParamRecord& param, RecordCount recordCount, WriteRecord writeRecord,
              RunOutcome& outcome, int& error) {
-    Progress progress(param, recordCount());
+    Progress progress(param.progress, recordCount());
     RunState.running.store(1);
     RunState.bytesWritten = 0;
 
@@ -162,8 +140,8 @@ void EndRun(const RunParamRecord& param, int fd, RunOutcome outcome, int error) 
         error = errno;
         outcome = OutcomeOfWriteError(error);
     }
-    SetBar(param, 100);
-    SetPercent(param, 100);
+    if (param.progress)
+        param.progress->OnEnd(outcome, error);
     // The outcome is in place before either flag drops.
     RunState.outcome = outcome;
     RunState.error = error;
@@ -189,7 +167,7 @@ DWORD TextRunThread(void* paramAddress) {
         Finish(RunOutcome::Success, 0);
         return 0;
     }
-    if (length < 0 || length > kMaxTextRecordLength) {
+    if (TextLengthFault(length) != JobFault::None) {
         Finish(RunOutcome::Refused, 0);
         return 0;
     }
@@ -241,7 +219,7 @@ DWORD CsvRunThread(void* paramAddress) {
     // A field is built in a fixed buffer, so its length is checked here,
     // whoever started the run, and then held for the whole run.
     const std::int64_t fieldLength = GenSettings.csvFieldLength;
-    if (fieldLength < 0 || fieldLength > kMaxCsvFieldLength) {
+    if (FieldLengthFault(fieldLength) != JobFault::None) {
         Finish(RunOutcome::Refused, 0);
         return 0;
     }

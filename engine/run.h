@@ -1,30 +1,13 @@
 // A generation run: the record handed to the worker, the state the dialog
-// watches, and the two worker routines.
+// watches, the interface a run reports its progress through, and the two
+// worker routines.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
-#include "platform/core/wintypes.h"
-
-class CEdit;
-class CProgressCtrl;
-
-struct RunParamRecord {
-    char path[260] = {};                  // output path, zero-terminated
-    CEdit* bytesEdit = nullptr;           // bytes-written display
-    CEdit* percentEdit = nullptr;         // percent display
-    CProgressCtrl* progressBar = nullptr; // progress bar, range 0..100
-    // The generator's key. Without one (the dialog's way) the run builds
-    // a clock key when it starts; with one, the same settings and key make
-    // the same file again.
-    bool hasKey = false;
-    std::uint64_t key[4] = {};
-    // A descriptor already open for writing (standard output, say) that
-    // the run writes to instead of opening path, and closes at its end as
-    // it would its own file; -1 to open path.
-    int outputFd = -1;
-};
+#include "platform/core/thread.h"
 
 // How a run ended.
 enum class RunOutcome : std::int32_t {
@@ -37,6 +20,47 @@ enum class RunOutcome : std::int32_t {
     WriteFailed, // a write failed for another reason
     Stopped,     // ended early on request; the file holds whole records
 };
+
+// What a run shows while it writes. Both calls come on the run's own
+// thread, between two records or after the close, and the run goes on only
+// when they return, so an implementation may show the values at once and
+// synchronously (as the dialog does) and may read GenSettings and RunState.
+class RunProgress {
+public:
+    virtual ~RunProgress() = default;
+
+    // A progress step: the bar position, the percent figure and the bytes
+    // handed to the staging writer so far (RunState.bytesWritten). With 100
+    // records or more the k-th step gives bar k - 1 and percent k (both
+    // pass 100 for counts from 100 to 199); with fewer, every record takes
+    // a step with bar (i - 1) * 100 / count and percent i * 100 / count.
+    virtual void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) = 0;
+
+    // The end of a run that opened its file, once, after the file is
+    // closed: the bar and the percent go to 100. outcome and error are
+    // those the run is about to store in RunState. A run that stops before
+    // its file is open calls neither function.
+    virtual void OnEnd(RunOutcome outcome, int error) = 0;
+};
+
+struct RunParamRecord {
+    char path[260] = {}; // output path, zero-terminated
+    // Where the run reports its steps and its end; none: nothing shown.
+    // It must outlive the run.
+    RunProgress* progress = nullptr;
+    // The generator's key. Without one (the dialog's way) the run builds
+    // a clock key when it starts; with one, the same settings and key make
+    // the same file again.
+    bool hasKey = false;
+    std::uint64_t key[4] = {};
+    // A descriptor already open for writing (standard output, say) that
+    // the run writes to instead of opening path, and closes at its end as
+    // it would its own file; -1 to open path.
+    int outputFd = -1;
+};
+
+// The longest output path the run record holds, its terminating zero aside.
+constexpr std::size_t kMaxPathBytes = sizeof RunParamRecord::path - 1;
 
 struct RunStateRecord {
     // 1 while the run has its file open.

@@ -16,14 +16,12 @@
 
 #include "platform/core/crt.h"
 
-StagingBufferRecord StagingBuffer;
+StagingWriter StagingBuffer;
 
 namespace {
 
 constexpr std::int32_t kLargestRequest = 100000000;
 constexpr std::int32_t kRequestStep = 1000000;
-
-StagingAllocator g_allocator = nullptr;
 
 // Writes all of data[0..count). _write may write less than asked (a file
 // size limit, a device that takes a little at a time): the rest follows in
@@ -49,75 +47,81 @@ bool WriteAll(int fd, const char* data, std::int32_t count) {
     return true;
 }
 
-void SetUp() {
-    StagingBuffer.initialized = 1;
-    StagingBuffer.pending = 0;
-    StagingBuffer.buffer = nullptr;
+} // namespace
+
+StagingWriter::~StagingWriter() {
+    std::free(m_buffer);
+}
+
+void StagingWriter::SetUp() {
+    m_initialized = true;
+    m_pending = 0;
+    m_buffer = nullptr;
     for (std::int32_t size = kLargestRequest; size >= kRequestStep; size -= kRequestStep) {
-        StagingBuffer.capacity = size;
-        void* block = g_allocator ? g_allocator(std::size_t(size)) : std::malloc(std::size_t(size));
+        m_capacity = size;
+        void* block = m_allocator ? m_allocator(std::size_t(size)) : std::malloc(std::size_t(size));
         if (block) {
-            StagingBuffer.buffer = static_cast<char*>(block);
+            m_buffer = static_cast<char*>(block);
             return;
         }
     }
 }
 
-} // namespace
-
-std::int32_t StagedWrite(int fd, const void* data, std::int32_t count) {
+std::int32_t StagingWriter::Write(int fd, const void* data, std::int32_t count) {
     if (count < 0) {
         errno = EINVAL;
         return -1;
     }
-    if (!StagingBuffer.initialized)
+    if (!m_initialized)
         SetUp();
     const char* bytes = static_cast<const char*>(data);
-    StagingBufferRecord& s = StagingBuffer;
 
     // Without a block every chunk goes straight to the file; a chunk of
     // nothing then needs no write at all.
-    if (!s.buffer) {
+    if (!m_buffer) {
         if (count == 0)
             return 0;
         return WriteAll(fd, bytes, count) ? count : -1;
     }
 
-    if (std::int64_t(s.pending) + count < std::int64_t(s.capacity)) {
+    if (std::int64_t(m_pending) + count < std::int64_t(m_capacity)) {
         if (count != 0)
-            std::memcpy(s.buffer + s.pending, bytes, std::size_t(count));
-        s.pending += count;
+            std::memcpy(m_buffer + m_pending, bytes, std::size_t(count));
+        m_pending += count;
         return count;
     }
 
     // The chunk does not fit: out go the staged bytes (even none), then the
     // chunk from the caller's memory. When the staged bytes could not be
     // written the chunk stays out too, or the file would skip them.
-    const std::int32_t staged = s.pending;
-    s.pending = 0;
-    if (!WriteAll(fd, s.buffer, staged))
+    const std::int32_t staged = m_pending;
+    m_pending = 0;
+    if (!WriteAll(fd, m_buffer, staged))
         return -1;
     return WriteAll(fd, bytes, count) ? count : -1;
 }
 
-std::int32_t StagedClose(int fd) {
-    StagingBufferRecord& s = StagingBuffer;
+std::int32_t StagingWriter::Close(int fd) {
     std::int32_t result = 0;
     int failure = 0;
-    if (s.buffer && s.pending != 0 && !WriteAll(fd, s.buffer, s.pending)) {
+    if (m_buffer && m_pending != 0 && !WriteAll(fd, m_buffer, m_pending)) {
         result = -1;
         failure = errno;
     }
     _close(fd);
-    s.initialized = 0;
-    s.pending = 0;
-    std::free(s.buffer);
-    s.buffer = nullptr;
+    m_initialized = false;
+    m_pending = 0;
+    std::free(m_buffer);
+    m_buffer = nullptr;
     if (result < 0)
         errno = failure;
     return result;
 }
 
-void SetStagingAllocatorForTesting(StagingAllocator allocator) {
-    g_allocator = allocator;
+std::int32_t StagedWrite(int fd, const void* data, std::int32_t count) {
+    return StagingBuffer.Write(fd, data, count);
+}
+
+std::int32_t StagedClose(int fd) {
+    return StagingBuffer.Close(fd);
 }

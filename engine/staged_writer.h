@@ -5,29 +5,56 @@
 #include <cstddef>
 #include <cstdint>
 
-struct StagingBufferRecord {
-    std::int32_t initialized = 0; // 1 once set up for the current run
-    char* buffer = nullptr;       // the block, or null
-    std::int32_t capacity = 0;    // size of the last block requested
-    std::int32_t pending = 0;     // staged bytes not yet written
+class StagingWriter {
+public:
+    // Obtains a block of size bytes, or null; what it returns is released
+    // with free.
+    using Allocator = void* (*)(std::size_t size);
+
+    // Idle: no block. A null allocator means malloc.
+    explicit StagingWriter(Allocator allocator = nullptr) : m_allocator(allocator) {}
+    ~StagingWriter();
+    StagingWriter(const StagingWriter&) = delete;
+    StagingWriter& operator=(const StagingWriter&) = delete;
+
+    // Stages count (>= 0) bytes, or writes them when they do not fit
+    // (first the staged bytes, even none, then the chunk itself). The first
+    // call after construction or Close sets up a block, asking for
+    // 100,000,000 bytes and 1,000,000 fewer after each refusal. Returns
+    // count, or -1 when a write failed (errno tells why; a negative count
+    // gives EINVAL). When the staged bytes could not be written the chunk
+    // is not written either; either way nothing stays staged after a
+    // failure. With no block at all every chunk is written directly.
+    std::int32_t Write(int fd, const void* data, std::int32_t count);
+
+    // Writes what is staged, closes fd and releases the block. Returns 0,
+    // or -1 when the final write failed (errno tells why). fd is closed
+    // either way, and the writer is idle again.
+    std::int32_t Close(int fd);
+
+    // Used from the next block set-up on (null: malloc).
+    void SetAllocator(Allocator allocator) { m_allocator = allocator; }
+
+    bool Initialized() const { return m_initialized; }
+    bool HasBlock() const { return m_buffer != nullptr; }
+    // The size of the last block asked for; kept after Close.
+    std::int32_t Capacity() const { return m_capacity; }
+    // Staged bytes not yet written.
+    std::int32_t Pending() const { return m_pending; }
+
+private:
+    void SetUp();
+
+    Allocator m_allocator;
+    bool m_initialized = false; // set up for the current run
+    char* m_buffer = nullptr;   // the block, or null
+    std::int32_t m_capacity = 0;
+    std::int32_t m_pending = 0;
 };
 
-// The process-wide writer state, used by one run at a time.
-extern StagingBufferRecord StagingBuffer;
+// The process's one writer, used by one run at a time.
+extern StagingWriter StagingBuffer;
 
-// Stages count (>= 0) bytes, or writes them when they do not fit (first
-// the staged bytes, even none, then the chunk itself). Returns count, or
-// -1 when a write failed (errno tells why; a negative count gives EINVAL).
-// When the staged bytes could not be written the chunk is not written
-// either; either way nothing stays staged after a failure. With no block
-// at all (no memory at any size) every chunk is written directly.
+// StagingBuffer.Write and StagingBuffer.Close: the calls a run makes.
 std::int32_t StagedWrite(int fd, const void* data, std::int32_t count);
-
-// Writes what is staged, closes fd and releases the block. Returns 0, or
-// -1 when the final write failed (errno tells why). fd is closed either way.
 std::int32_t StagedClose(int fd);
-
-// Test seam: the allocator the writer obtains its block with (null
-// restores malloc). What it returns is released with free.
-using StagingAllocator = void* (*)(std::size_t size);
-void SetStagingAllocatorForTesting(StagingAllocator allocator);

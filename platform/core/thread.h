@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-#include "platform/core/wintypes.h"
-
+// The two Windows types this call is written in; the same as the window
+// layer's, declared here so that threads need nothing from a window layer.
+using DWORD = std::uint32_t;
 using HANDLE = void*;
 using LPTHREAD_START_ROUTINE = DWORD (*)(void* param);
 

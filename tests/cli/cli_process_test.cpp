@@ -22,14 +22,9 @@ using namespace enginetest;
 
 namespace {
 
-class CliProcessTest : public testing::Test {
+class CliProcessTest : public SettingsTest {
 protected:
-    void SetUp() override { ResetSettings(); }
-    void TearDown() override { ResetSettings(); }
-
     std::string Path(const std::string& name) const { return dir.File(name).string(); }
-
-    TempDir dir;
 };
 
 bool Contains(const std::string& text, const std::string& part) {

@@ -57,16 +57,7 @@ END_MESSAGE_MAP()
 // Back to the values the program starts with, so tests do not leak
 // settings into one another.
 inline void ResetSharedState() {
-    GenSettings.textRecordCount = 1000000;
-    GenSettings.textRecordLength = 256;
-    GenSettings.textDataSize = 0;
-    GenSettings.textMode.store(CharMode::Alphanumeric);
-    GenSettings.csvRecordCount = 1000000;
-    GenSettings.csvFieldCount = 32;
-    GenSettings.csvFieldLength = 8;
-    GenSettings.csvRecordLength = 0;
-    GenSettings.csvDataSize = 0;
-    GenSettings.csvMode.store(CharMode::Alphanumeric);
+    ResetGenSettings();
     RunState.running.store(0);
     RunState.active.store(0);
     RunState.bytesWritten = 0;
@@ -113,8 +104,10 @@ public:
     ~DialogFixture() {
         // A worker still running would write into a destroyed dialog.
         PumpUntil([] { return RunState.active.load() == 0; });
-        dlg->DestroyWindow();
-        dlg.reset();
+        if (dlg) { // a test may have destroyed it already
+            dlg->DestroyWindow();
+            dlg.reset();
+        }
         SetMessageBoxHookForTesting(nullptr);
         SetTimerSpeedupForTesting(1);
         ResetSharedState();

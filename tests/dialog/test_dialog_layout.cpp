@@ -62,12 +62,36 @@ private slots:
         QVERIFY(!f.widget(IDCANCEL)->isVisible());
         QVERIFY(f.widget(IDC_MAKE_TEXT)->isVisible());
 
-        // The display targets of a run are this dialog's controls.
-        QCOMPARE(RunParam.percentEdit->GetSafeHwnd(), f.item(IDC_PERCENT)->GetSafeHwnd());
-        QCOMPARE(RunParam.bytesEdit->GetSafeHwnd(), f.item(IDC_BYTES)->GetSafeHwnd());
-        QCOMPARE(RunParam.progressBar->GetSafeHwnd(), f.item(IDC_PROGRESS)->GetSafeHwnd());
         QVERIFY(f.boxes.empty());
         QCOMPARE(f.endResult(), 0);
+    }
+
+    // A run reports to this dialog's displays: a step sets the bar, the
+    // percent and the bytes in digit groups; the end sets bar and percent
+    // to 100 and leaves the bytes as the last step showed them.
+    void runProgressTarget() {
+        DialogFixture f;
+        QVERIFY(f.created);
+        QVERIFY(RunParam.progress != nullptr);
+        RunParam.progress->OnStep(98, 150, 1234567);
+        QCOMPARE(f.progressPos(), 98);
+        QCOMPARE(f.text(IDC_PERCENT), std::string("150"));
+        QCOMPARE(f.text(IDC_BYTES), std::string("1,234,567"));
+        RunParam.progress->OnStep(41, 42, -1);
+        QCOMPARE(f.progressPos(), 41);
+        QCOMPARE(f.text(IDC_PERCENT), std::string("42"));
+        QCOMPARE(f.text(IDC_BYTES), std::string("0"));
+        RunParam.progress->OnStep(41, 42, 999);
+        RunParam.progress->OnEnd(RunOutcome::DiskFull, 28);
+        QCOMPARE(f.progressPos(), 100);
+        QCOMPARE(f.text(IDC_PERCENT), std::string("100"));
+        QCOMPARE(f.text(IDC_BYTES), std::string("999"));
+        QVERIFY(f.boxes.empty());
+
+        // A destroyed dialog leaves no target behind.
+        f.dlg->DestroyWindow();
+        f.dlg.reset();
+        QCOMPARE(RunParam.progress, nullptr);
     }
 
     // The five rules, one row per kind of control that asks.

@@ -28,6 +28,20 @@ TEST(FormatDigitGroups, GroupsOfThreeFromTheRight) {
         EXPECT_STREQ(FormatDigitGroups(value), text) << value;
 }
 
+TEST(DigitGroups, KeepsTheSignInAStringOfItsOwn) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1234567, "1,234,567"},
+        {-1, "-1"},
+        {-1000, "-1,000"},
+        {INT64_MIN, "-9,223,372,036,854,775,808"},
+        {INT64_MAX, "9,223,372,036,854,775,807"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(DigitGroups(value), text) << value;
+}
+
 TEST(FormatDigitGroups, ReusesOneBufferThatAShorterTextFullyReplaces) {
     const char* first = FormatDigitGroups(1234567);
     const char* second = FormatDigitGroups(12);

@@ -7,11 +7,8 @@ using namespace enginetest;
 
 namespace {
 
-class CsvRunTest : public testing::Test {
+class CsvRunTest : public SettingsTest {
 protected:
-    void SetUp() override { ResetSettings(); }
-    void TearDown() override { ResetSettings(); }
-
     // The fields of every record, each record checked to end with CR LF.
     std::vector<std::vector<std::string>> Records(const std::filesystem::path& path) {
         std::vector<std::vector<std::string>> records;
@@ -28,7 +25,6 @@ protected:
     }
 
     FixedClock clock;
-    TempDir dir;
 };
 
 TEST_F(CsvRunTest, MatchesTheGoldenFile) {
@@ -42,11 +38,11 @@ TEST_F(CsvRunTest, MatchesTheGoldenFile) {
 
 TEST_F(CsvRunTest, DefaultShapeRecordsAndProgress) {
     SetCsv(10000, 32, 8);
-    RecordingDisplays displays;
+    ProgressRecorder progress;
     RunCsv(dir.File("default.csv"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
     EXPECT_EQ(std::filesystem::file_size(dir.File("default.csv")), 10000u * 289);
-    EXPECT_EQ(displays.events, ExpectedDisplays(10000, 289));
+    EXPECT_EQ(progress.events, ExpectedProgress(10000, 289));
     const auto records = Records(dir.File("default.csv"));
     ASSERT_EQ(records.size(), 10000u);
     for (const auto& fields : records) {
@@ -97,20 +93,19 @@ TEST_F(CsvRunTest, RecordShapes) {
 TEST_F(CsvRunTest, NoFieldsWritesNothingButStillTakesEveryStep) {
     WriteFile(dir.File("empty.csv"), "old");
     SetCsv(150, 0, 8); // record length -1: the run starts
-    RecordingDisplays displays;
+    ProgressRecorder progress;
     RunCsv(dir.File("empty.csv"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("empty.csv")), "");
-    EXPECT_EQ(displays.events, ExpectedDisplays(150, 0));
-    EXPECT_EQ(displays.events[2], Bytes("0"));
+    EXPECT_EQ(progress.events, ExpectedProgress(150, 0));
 }
 
 TEST_F(CsvRunTest, ModeSwitchedDuringTheRunNeverSplitsARecord) {
     SetCsv(300, 4, 5, CharMode::Digits);
-    RecordingDisplays displays;
-    // Interval 3: the step showing "40" comes right after record 120.
-    displays.onEvent = [](const ShownEvent& event) {
-        if (event == Percent("40"))
+    ProgressRecorder progress;
+    // Interval 3: the step with percent 40 comes right after record 120.
+    progress.onEvent = [](const ProgressEvent& event) {
+        if (!event.end && event.percent == 40)
             GenSettings.csvMode = CharMode::Letters;
     };
     RunCsv(dir.File("switch.csv"));
@@ -139,13 +134,13 @@ TEST_F(CsvRunTest, ZeroSettingsAndRefusedFieldLengthsLeaveTheFileAlone) {
         SCOPED_TRACE(testing::Message() << c.count << " x " << c.fields << " x " << c.length);
         WriteFile(dir.File("keep.csv"), "keep me");
         SetCsv(c.count, c.fields, c.length);
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         RunCsv(dir.File("keep.csv"));
         EXPECT_EQ(RunState.outcome, c.outcome);
         EXPECT_EQ(RunState.active.load(), 0);
         EXPECT_EQ(RunState.running.load(), 0);
         EXPECT_EQ(ReadFile(dir.File("keep.csv")), "keep me");
-        EXPECT_TRUE(displays.events.empty());
+        EXPECT_TRUE(progress.events.empty());
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "engine/job.h"
 #include "engine/random_chars.h"
 #include "platform/core/crt.h"
 
@@ -60,67 +61,37 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::ostream& operator<<(std::ostream& out, const ShownEvent& event) {
-    out << event.target << ":";
-    if (event.target == "bar")
-        return out << event.position;
-    return out << '"' << event.text << '"';
+std::ostream& operator<<(std::ostream& out, const ProgressEvent& event) {
+    if (event.end)
+        return out << "end:" << int(event.outcome) << "/" << event.error;
+    return out << "step:" << event.bar << "/" << event.percent << "/" << event.bytes;
 }
 
-ShownEvent Bar(std::int64_t position) {
-    return {"bar", position, ""};
-}
-ShownEvent Percent(const std::string& text) {
-    return {"percent", 0, text};
-}
-ShownEvent Bytes(const std::string& text) {
-    return {"bytes", 0, text};
+ProgressEvent Step(int bar, int percent, std::int64_t bytes) {
+    return {false, bar, percent, bytes, RunOutcome::None, 0};
 }
 
-class RecordingDisplays::Window : public WindowHandle {
-public:
-    Window(RecordingDisplays& owner, std::string target) : m_owner(owner), m_target(target) {}
-    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == PBM_SETPOS)
-            m_owner.Log({m_target, std::int64_t(wParam), ""});
-        else if (message == WM_SETTEXT)
-            m_owner.Log({m_target, 0, reinterpret_cast<const char*>(lParam)});
-        else
-            m_owner.Log({m_target + "?" + std::to_string(message), 0, ""});
-        return TRUE;
-    }
-    BOOL Enable(BOOL) override { return FALSE; }
-    BOOL Show(int) override { return FALSE; }
-    void Focus() override {}
-    BOOL IsEnabled() const override { return TRUE; }
-    BOOL IsVisible() const override { return TRUE; }
-    int ControlId() const override { return 0; }
-
-private:
-    RecordingDisplays& m_owner;
-    std::string m_target;
-};
-
-RecordingDisplays::RecordingDisplays() {
-    m_windows = {new Window(*this, "bytes"), new Window(*this, "percent"),
-                 new Window(*this, "bar")};
-    m_bytes.Attach(m_windows[0]);
-    m_percent.Attach(m_windows[1]);
-    m_bar.Attach(m_windows[2]);
-    RunParam.bytesEdit = &m_bytes;
-    RunParam.percentEdit = &m_percent;
-    RunParam.progressBar = &m_bar;
+ProgressEvent End(RunOutcome outcome, int error) {
+    return {true, 0, 0, 0, outcome, error};
 }
 
-RecordingDisplays::~RecordingDisplays() {
-    RunParam.bytesEdit = nullptr;
-    RunParam.percentEdit = nullptr;
-    RunParam.progressBar = nullptr;
-    for (Window* window : m_windows)
-        delete window;
+ProgressRecorder::ProgressRecorder() {
+    RunParam.progress = this;
 }
 
-void RecordingDisplays::Log(ShownEvent event) {
+ProgressRecorder::~ProgressRecorder() {
+    RunParam.progress = nullptr;
+}
+
+void ProgressRecorder::OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) {
+    Log(Step(barPosition, percent, bytesHandedOver));
+}
+
+void ProgressRecorder::OnEnd(RunOutcome outcome, int error) {
+    Log(End(outcome, error));
+}
+
+void ProgressRecorder::Log(const ProgressEvent& event) {
     events.push_back(event);
     if (onEvent)
         onEvent(event);
@@ -161,32 +132,17 @@ std::vector<unsigned int> WriteLog::Counts() const {
 }
 
 void ResetSettings() {
-    GenSettings.textRecordCount = 1000000;
-    GenSettings.textRecordLength = 256;
-    GenSettings.textDataSize = 0;
-    GenSettings.textMode = CharMode::Alphanumeric;
-    GenSettings.csvRecordCount = 1000000;
-    GenSettings.csvFieldCount = 32;
-    GenSettings.csvFieldLength = 8;
-    GenSettings.csvRecordLength = 0;
-    GenSettings.csvDataSize = 0;
-    GenSettings.csvMode = CharMode::Alphanumeric;
+    ResetGenSettings();
     RunParam.hasKey = false;
     RunParam.outputFd = -1;
 }
 
 void SetText(std::int64_t count, std::int64_t length, CharMode mode) {
-    GenSettings.textRecordCount = count;
-    GenSettings.textRecordLength = length;
-    GenSettings.textMode = mode;
+    Job::Text(count, length, mode).Store(GenSettings);
 }
 
 void SetCsv(std::int64_t count, std::int64_t fields, std::int64_t length, CharMode mode) {
-    GenSettings.csvRecordCount = count;
-    GenSettings.csvFieldCount = fields;
-    GenSettings.csvFieldLength = length;
-    GenSettings.csvRecordLength = (length + 1) * fields - 1;
-    GenSettings.csvMode = mode;
+    Job::Csv(count, fields, length, mode).Store(GenSettings);
 }
 
 FixedClock::FixedClock() {
@@ -201,22 +157,14 @@ FixedClock::~FixedClock() {
     SetClockForTesting(nullptr);
 }
 
-namespace {
-void SetPath(const std::filesystem::path& path) {
-    const std::string text = path.string();
-    std::memset(RunParam.path, 0, sizeof RunParam.path);
-    std::strncpy(RunParam.path, text.c_str(), sizeof RunParam.path - 1);
-}
-} // namespace
-
 void RunText(const std::filesystem::path& path) {
-    SetPath(path);
+    EXPECT_TRUE(SetRunPath(RunParam, path.string()));
     PrepareRun();
     TextRunThread(&RunParam);
 }
 
 void RunCsv(const std::filesystem::path& path) {
-    SetPath(path);
+    EXPECT_TRUE(SetRunPath(RunParam, path.string()));
     PrepareRun();
     CsvRunThread(&RunParam);
 }
@@ -230,35 +178,18 @@ bool AllOf(const std::string& bytes, const char* alphabet) {
 
 namespace enginetest {
 
-std::string Grouped(std::int64_t value) {
-    const std::string digits = std::to_string(value);
-    std::string text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return text;
-}
-
-std::vector<ShownEvent> ExpectedDisplays(std::int64_t count, std::int64_t recordBytes) {
-    std::vector<ShownEvent> shown;
+std::vector<ProgressEvent> ExpectedProgress(std::int64_t count, std::int64_t recordBytes) {
+    std::vector<ProgressEvent> shown;
     const std::int64_t interval = count / 100;
     if (interval > 0) {
-        for (std::int64_t k = 1; k * interval <= count; ++k) {
-            shown.push_back(Bar(k - 1));
-            shown.push_back(Percent(std::to_string(k)));
-            shown.push_back(Bytes(Grouped(k * interval * recordBytes)));
-        }
+        for (std::int64_t k = 1; k * interval <= count; ++k)
+            shown.push_back(Step(int(k - 1), int(k), k * interval * recordBytes));
     } else {
-        for (std::int64_t i = 1; i <= count; ++i) {
-            shown.push_back(Bar((i - 1) * 100 / count));
-            shown.push_back(Percent(std::to_string(i * 100 / count)));
-            shown.push_back(Bytes(Grouped(i * recordBytes)));
-        }
+        for (std::int64_t i = 1; i <= count; ++i)
+            shown.push_back(
+                Step(int((i - 1) * 100 / count), int(i * 100 / count), i * recordBytes));
     }
-    shown.push_back(Bar(100));
-    shown.push_back(Percent("100"));
+    shown.push_back(End());
     return shown;
 }
 

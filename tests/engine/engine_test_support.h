@@ -1,6 +1,9 @@
-// Shared pieces of the engine tests: reference data, temporary files, a
-// window that records what a run shows, a write log and settings helpers.
+// Shared pieces of the engine and command-line tests: reference data,
+// temporary files, a recorder of a run's progress calls, a write log and
+// settings helpers.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +13,6 @@
 
 #include "engine/gen_settings.h"
 #include "engine/run.h"
-#include "platform/core/wnd.h"
 
 namespace enginetest {
 
@@ -40,39 +42,37 @@ private:
     std::filesystem::path m_path;
 };
 
-// One thing a run showed: which display, and the bar position or the text.
-struct ShownEvent {
-    std::string target; // "bar", "percent" or "bytes"
-    std::int64_t position = 0;
-    std::string text;
-    bool operator==(const ShownEvent&) const = default;
+// One call a run made on its progress target: a step, or the end.
+struct ProgressEvent {
+    bool end = false;
+    int bar = 0;
+    int percent = 0;
+    std::int64_t bytes = 0;
+    RunOutcome outcome = RunOutcome::None;
+    int error = 0;
+    bool operator==(const ProgressEvent&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const ShownEvent& event);
+std::ostream& operator<<(std::ostream& out, const ProgressEvent& event);
 
-ShownEvent Bar(std::int64_t position);
-ShownEvent Percent(const std::string& text);
-ShownEvent Bytes(const std::string& text);
+ProgressEvent Step(int bar, int percent, std::int64_t bytes);
+ProgressEvent End(RunOutcome outcome = RunOutcome::Success, int error = 0);
 
-// Stand-in window of the three run displays. Every message lands in one
-// shared log, in order; onEvent (when set) is called on the sending thread
-// after each one is logged, which is the worker between two records.
-class RecordingDisplays {
+// The run's progress target while the object lives (RunParam.progress).
+// Every call lands in events, in order; onEvent (when set) is called on
+// the run's thread after each one is logged, which is between two records.
+class ProgressRecorder final : public RunProgress {
 public:
-    RecordingDisplays();  // points RunParam's display targets here
-    ~RecordingDisplays(); // and clears them again
+    ProgressRecorder();
+    ~ProgressRecorder() override;
 
-    std::vector<ShownEvent> events;
-    std::function<void(const ShownEvent&)> onEvent;
+    void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) override;
+    void OnEnd(RunOutcome outcome, int error) override;
+
+    std::vector<ProgressEvent> events;
+    std::function<void(const ProgressEvent&)> onEvent;
 
 private:
-    class Window;
-    friend class Window;
-    void Log(ShownEvent event);
-
-    std::vector<Window*> m_windows;
-    CEdit m_bytes;
-    CEdit m_percent;
-    CProgressCtrl m_bar;
+    void Log(const ProgressEvent& event);
 };
 
 // Every _write of the process while the object lives: count asked and result.
@@ -88,13 +88,23 @@ public:
     std::vector<unsigned int> Counts() const;
 };
 
-// The settings the program starts with, both modes back to Alphanumeric,
-// and a run that builds a clock key and opens its path.
+// The settings the program starts with, and a run that builds a clock key
+// and opens its path.
 void ResetSettings();
 void SetText(std::int64_t count, std::int64_t length, CharMode mode = CharMode::Alphanumeric);
 // Sets csvRecordLength as the dialog derives it: (length + 1) * fields - 1.
 void SetCsv(std::int64_t count, std::int64_t fields, std::int64_t length,
             CharMode mode = CharMode::Alphanumeric);
+
+// A test that starts and ends with the program-start settings, and has a
+// temporary directory of its own.
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override { ResetSettings(); }
+    void TearDown() override { ResetSettings(); }
+
+    TempDir dir;
+};
 
 // Every clock reading gives 1700000000 while the object lives.
 class FixedClock {
@@ -114,13 +124,9 @@ bool AllOf(const std::string& bytes, const char* alphabet);
 
 namespace enginetest {
 
-// "1,234,567" for the expected bytes displays, built independently of the
-// engine's own grouping.
-std::string Grouped(std::int64_t value);
-
-// What a run shows for count records of recordBytes bytes each: its
-// progress steps, then bar 100 and percent "100" at the end.
-std::vector<ShownEvent> ExpectedDisplays(std::int64_t count, std::int64_t recordBytes);
+// What a whole run reports for count records of recordBytes bytes each:
+// its progress steps, then a successful end.
+std::vector<ProgressEvent> ExpectedProgress(std::int64_t count, std::int64_t recordBytes);
 
 // Splits a file into its lines, checking that each ends with CR LF.
 std::vector<std::string> Lines(const std::string& file);

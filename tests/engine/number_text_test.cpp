@@ -1,6 +1,5 @@
-// The sizes of a job and the unit-grouped text that shows them: exact
-// values, the bare bounds where a product leaves the 64-bit range, and the
-// grouping of every length of number the displays can meet.
+// The unit-grouped text of a size, for every length of number the
+// displays can meet, and the checked arithmetic sizes are made with.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +12,30 @@ namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+TEST(NumberText, CheckedArithmeticHoldsTheBoundItPassed) {
+    struct Case {
+        CheckedInt got;
+        std::int64_t value;
+        bool saturated;
+    };
+    const CheckedInt high = CheckedMul({kMax}, 2);
+    const Case cases[] = {
+        {CheckedAdd({kMax - 1}, 1), kMax, false},
+        {CheckedAdd({kMax}, 1), kMax, true},
+        {CheckedAdd({kMin}, -1), kMin, true},
+        {CheckedMul({-3037000500}, 3037000500), kMin, true},
+        {CheckedMul({3037000499}, 3037000499), 9223372030926249001, false},
+        {high, kMax, true},
+        {CheckedAdd(high, -5), kMax, true}, // a bound is not a number to add to
+        {CheckedMul(high, -1), kMin, true},
+        {CheckedMul(high, 0), 0, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].got.value, cases[i].value) << "case " << i;
+        EXPECT_EQ(cases[i].got.saturated, cases[i].saturated) << "case " << i;
+    }
+}
 
 struct UnitCase {
     const char* digits;
@@ -42,41 +65,6 @@ TEST(NumberText, UnitGroupsReuseOneBuffer) {
     const char* second = FormatUnitGroups("1,000,000,000,000,000");
     EXPECT_EQ(first, second);
     EXPECT_EQ(second[0], '\0');
-}
-
-enum class Formula { TextSize, CsvRecordLength, CsvSize };
-
-struct SizeCase {
-    const char* name;
-    Formula formula;
-    std::int64_t a;
-    std::int64_t b;
-    std::int64_t expected;
-};
-
-TEST(NumberText, Sizes) {
-    const SizeCase cases[] = {
-        {"text default", Formula::TextSize, 1000000, 254, 256000000},
-        {"text empty length", Formula::TextSize, 1000000, 0, 2000000},
-        {"text negative count", Formula::TextSize, -5, 254, -1280},
-        {"text 10^16", Formula::TextSize, 9999999999, 999998, 9999999999000000},
-        {"text overflow", Formula::TextSize, 9999999999, 9999999999, kMax},
-        {"text negative overflow", Formula::TextSize, -9999999999, 9999999999, kMin},
-        {"text length at bound", Formula::TextSize, 1, kMax, kMax},
-        {"csv reclen default", Formula::CsvRecordLength, 8, 32, 287},
-        {"csv reclen no fields", Formula::CsvRecordLength, 8, 0, -1},
-        {"csv reclen empty fields", Formula::CsvRecordLength, 0, 32, 31},
-        {"csv reclen saturated stays", Formula::CsvRecordLength, kMax, 2, kMax},
-        {"csv size default", Formula::CsvSize, 287, 1000000, 289000000},
-        {"csv size overflow", Formula::CsvSize, 549755813631, 2147483647, kMax},
-        {"csv size negative overflow", Formula::CsvSize, 549755813631, -2147483648, kMin},
-    };
-    for (const SizeCase& c : cases) {
-        const std::int64_t got = c.formula == Formula::TextSize          ? TextDataSize(c.a, c.b)
-                                 : c.formula == Formula::CsvRecordLength ? CsvRecordLength(c.a, c.b)
-                                                                         : CsvDataSize(c.a, c.b);
-        EXPECT_EQ(got, c.expected) << c.name;
-    }
 }
 
 } // namespace

@@ -1,10 +1,16 @@
+// The generator against the published reference outputs, the character
+// rule against those outputs, the fills against character-by-character
+// drawing, and the clock key the program seeds its generator with.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <concepts>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 
+#include "engine/mt19937_64.h"
 #include "engine/random_chars.h"
 #include "engine_test_support.h"
 
@@ -26,10 +32,11 @@ class ReferenceVector : public testing::TestWithParam<VectorCase> {};
 TEST_P(ReferenceVector, SeedingTwiceGivesTheReferenceOutputsBothTimes) {
     const std::vector<std::uint64_t> expected = ReadVector(GetParam().file);
     ASSERT_GE(expected.size(), 1000u);
+    Mt19937_64 generator;
     for (int round = 0; round < 2; ++round) {
-        SeedRandom(GetParam().key.data());
+        generator.seed(GetParam().key.data(), 4);
         for (std::size_t i = 0; i < expected.size(); ++i)
-            ASSERT_EQ(NextRandom64(), expected[i]) << "round " << round << ", output " << i;
+            ASSERT_EQ(generator(), expected[i]) << "round " << round << ", output " << i;
     }
 }
 
@@ -48,6 +55,30 @@ INSTANTIATE_TEST_SUITE_P(
         name = name.substr(0, name.find('.'));
         return name;
     });
+
+static_assert(std::uniform_random_bit_generator<Mt19937_64>);
+
+TEST(Mt19937_64, NeverSeededDrawsAsSeededWithTheDefaultSeed) {
+    const std::vector<std::uint64_t> expected = ReadVector("mt64_default_5489.txt");
+    ASSERT_EQ(expected.size(), 2000u);
+    Mt19937_64 unseeded;
+    Mt19937_64 seeded(5489);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(unseeded(), expected[i]) << "output " << i;
+        ASSERT_EQ(seeded(), expected[i]) << "output " << i;
+    }
+}
+
+// The single-word seeding is the one the standard library's engine of the
+// same name uses, which gives a second, independent reference.
+TEST(Mt19937_64, SingleSeedEqualsTheStandardEngine) {
+    for (const std::uint64_t seed : {0ull, 1ull, 1700000000ull, 0xFFFFFFFFFFFFFFFFull}) {
+        Mt19937_64 ours(seed);
+        std::mt19937_64 standard(seed);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(ours(), standard()) << "seed " << seed << ", output " << i;
+    }
+}
 
 // The clock key is read from four separate clock calls, each cut to 32 bits.
 std::vector<std::int64_t> g_readings;
@@ -96,7 +127,8 @@ TEST(ClockKey, FourReadingsCutToTheirLow32Bits) {
 TEST(RandomChar, MapsEachReferenceOutputToOneCharacter) {
     const std::vector<std::uint64_t> outputs = ReadVector("mt64_array_12345.txt");
     const std::uint64_t key[4] = {0x12345, 0x23456, 0x34567, 0x45678};
-    SeedRandom(key);
+    Mt19937_64 generator;
+    generator.seed(key, 4);
     for (std::size_t i = 0; i < 600; ++i) {
         const std::uint64_t r = outputs[i];
         const CharMode mode = CharMode(1 + i % 3);
@@ -104,25 +136,33 @@ TEST(RandomChar, MapsEachReferenceOutputToOneCharacter) {
         const bool letter =
             mode == CharMode::Letters || (mode == CharMode::Alphanumeric && (position & 1) != 0);
         const char expected = letter ? kLetters[r % 52] : kDigits[r % 10];
-        ASSERT_EQ(RandomChar(mode, position), expected) << "draw " << i;
+        ASSERT_EQ(generator.Char(mode, position), expected) << "draw " << i;
     }
 }
 
 TEST(RandomChar, UnknownModeDrawsNothing) {
-    const std::uint64_t key[4] = {1, 2, 3, 4};
-    SeedRandom(key);
-    const std::uint64_t first = NextRandom64();
-    SeedRandom(key);
-    EXPECT_EQ(RandomChar(CharMode(0), 0), '\0');
-    EXPECT_EQ(RandomChar(CharMode(4), 1), '\0');
+    Mt19937_64 generator(1);
+    const std::uint64_t first = Mt19937_64(1)();
+    EXPECT_EQ(generator.Char(CharMode(0), 0), '\0');
+    EXPECT_EQ(generator.Char(CharMode(4), 1), '\0');
     char out[8] = {};
-    FillRandomChars(out, 8, CharMode(7), 1);
-    FillRandomRecord(out, 8, CharMode(-1));
+    generator.FillChars(out, 8, CharMode(7), 1);
+    generator.FillRecord(out, 8, CharMode(-1));
+    generator.FillFields(out, 2, 4, CharMode(0), 1);
     EXPECT_EQ(std::string(out, 8), std::string(8, '\0'));
-    EXPECT_EQ(NextRandom64(), first);
+    EXPECT_EQ(generator(), first);
 }
 
-// The fills must draw exactly as RandomChar does, across the generator's
+// A generator seeded with key that has drawn skip outputs.
+Mt19937_64 Skipped(const std::uint64_t key[4], int skip) {
+    Mt19937_64 generator;
+    generator.seed(key, 4);
+    for (int i = 0; i < skip; ++i)
+        generator();
+    return generator;
+}
+
+// The fills must draw exactly as Char does, across the generator's
 // 312-word regeneration and from any starting point within it.
 TEST(RandomFill, EqualsCharacterByCharacterDrawing) {
     const std::uint64_t key[4] = {11, 22, 33, 44};
@@ -145,24 +185,19 @@ TEST(RandomFill, EqualsCharacterByCharacterDrawing) {
         SCOPED_TRACE(testing::Message() << "skip " << c.skip << " count " << c.count << " mode "
                                         << int(c.mode) << " position " << c.position);
         std::string slow(std::size_t(c.count), '?');
-        SeedRandom(key);
-        for (int i = 0; i < c.skip; ++i)
-            NextRandom64();
+        Mt19937_64 one = Skipped(key, c.skip);
         for (std::int64_t j = 0; j < c.count; ++j)
-            slow[std::size_t(j)] = RandomChar(c.mode, c.position < 0 ? j : c.position);
-        const std::uint64_t nextSlow = NextRandom64();
+            slow[std::size_t(j)] = one.Char(c.mode, c.position < 0 ? j : c.position);
 
         std::string fast(std::size_t(c.count) + 1, '#');
-        SeedRandom(key);
-        for (int i = 0; i < c.skip; ++i)
-            NextRandom64();
+        Mt19937_64 many = Skipped(key, c.skip);
         if (c.position < 0)
-            FillRandomRecord(fast.data(), c.count, c.mode);
+            many.FillRecord(fast.data(), c.count, c.mode);
         else
-            FillRandomChars(fast.data(), c.count, c.mode, c.position);
+            many.FillChars(fast.data(), c.count, c.mode, c.position);
         EXPECT_EQ(fast.substr(0, std::size_t(c.count)), slow);
         EXPECT_EQ(fast.back(), '#') << "wrote past the end";
-        EXPECT_EQ(NextRandom64(), nextSlow) << "drew a different number of outputs";
+        EXPECT_EQ(many(), one()) << "drew a different number of outputs";
     }
 }
 
@@ -186,31 +221,25 @@ TEST(RandomFill, FieldsEqualOneFillPerField) {
                                         << c.length << " mode " << int(c.mode));
         const std::size_t total = std::size_t(c.fields * c.length);
         std::string slow(total, '?');
-        SeedRandom(key);
-        for (int i = 0; i < c.skip; ++i)
-            NextRandom64();
+        Mt19937_64 perField = Skipped(key, c.skip);
         for (std::int64_t f = 0; f < c.fields; ++f)
-            FillRandomChars(slow.data() + f * c.length, c.length, c.mode, c.firstField + f);
-        const std::uint64_t nextSlow = NextRandom64();
+            perField.FillChars(slow.data() + f * c.length, c.length, c.mode, c.firstField + f);
 
         std::string fast(total + 1, '#');
-        SeedRandom(key);
-        for (int i = 0; i < c.skip; ++i)
-            NextRandom64();
-        FillRandomFields(fast.data(), c.fields, c.length, c.mode, c.firstField);
+        Mt19937_64 allFields = Skipped(key, c.skip);
+        allFields.FillFields(fast.data(), c.fields, c.length, c.mode, c.firstField);
         EXPECT_EQ(fast.substr(0, total), slow);
         EXPECT_EQ(fast.back(), '#') << "wrote past the end";
-        EXPECT_EQ(NextRandom64(), nextSlow);
+        EXPECT_EQ(allFields(), perField());
     }
 }
 
 TEST(RandomFill, EveryCharacterOfEachTableOccurs) {
-    const std::uint64_t key[4] = {5, 6, 7, 8};
-    SeedRandom(key);
+    Mt19937_64 generator(5678);
     std::string digits(5000, '\0'), letters(5000, '\0'), mixed(5000, '\0');
-    FillRandomRecord(digits.data(), 5000, CharMode::Digits);
-    FillRandomRecord(letters.data(), 5000, CharMode::Letters);
-    FillRandomRecord(mixed.data(), 5000, CharMode::Alphanumeric);
+    generator.FillRecord(digits.data(), 5000, CharMode::Digits);
+    generator.FillRecord(letters.data(), 5000, CharMode::Letters);
+    generator.FillRecord(mixed.data(), 5000, CharMode::Alphanumeric);
     EXPECT_EQ(std::set<char>(digits.begin(), digits.end()).size(), 10u);
     EXPECT_EQ(std::set<char>(letters.begin(), letters.end()).size(), 52u);
     EXPECT_TRUE(AllOf(digits, kDigits));

@@ -2,7 +2,7 @@
 // (RLIMIT_FSIZE with SIGXFSZ ignored, which also gives short writes), a
 // missing directory and an address space too small for the record buffer.
 // Each must end as a reported failure with the file holding exactly the
-// bytes written before it, and the displays at 100 as after any run.
+// bytes written before it, and an end reported with the failure.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -59,30 +59,28 @@ private:
     void (*m_previous)(int);
 };
 
-class RunFailureTest : public testing::Test {
+class RunFailureTest : public SettingsTest {
 protected:
     void SetUp() override {
-        ResetSettings();
+        SettingsTest::SetUp();
         g_largestBlock = 100000000;
-        SetStagingAllocatorForTesting(LimitedAllocator);
+        StagingBuffer.SetAllocator(LimitedAllocator);
     }
     void TearDown() override {
-        SetStagingAllocatorForTesting(nullptr);
-        ResetSettings();
+        StagingBuffer.SetAllocator(nullptr);
+        SettingsTest::TearDown();
     }
 
-    void ExpectFailedRunEnded(RunOutcome outcome, int error, const RecordingDisplays& displays) {
+    void ExpectFailedRunEnded(RunOutcome outcome, int error, const ProgressRecorder& progress) {
         EXPECT_EQ(RunState.outcome, outcome);
         EXPECT_EQ(RunState.error, error) << std::strerror(RunState.error);
         EXPECT_EQ(RunState.running.load(), 0);
         EXPECT_EQ(RunState.active.load(), 0);
-        ASSERT_GE(displays.events.size(), 2u);
-        EXPECT_EQ(displays.events[displays.events.size() - 2], Bar(100));
-        EXPECT_EQ(displays.events.back(), Percent("100"));
+        ASSERT_FALSE(progress.events.empty());
+        EXPECT_EQ(progress.events.back(), End(outcome, error));
     }
 
     FixedClock clock;
-    TempDir dir;
 };
 
 TEST_F(RunFailureTest, FullDeviceFailsAtTheCloseWhenEverythingWasStaged) {
@@ -90,15 +88,15 @@ TEST_F(RunFailureTest, FullDeviceFailsAtTheCloseWhenEverythingWasStaged) {
         SCOPED_TRACE(csv ? "CSV" : "TEXT");
         SetText(10, 10);
         SetCsv(10, 3, 4);
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         WriteLog log;
         csv ? RunCsv("/dev/full") : RunText("/dev/full");
-        ExpectFailedRunEnded(RunOutcome::DiskFull, ENOSPC, displays);
+        ExpectFailedRunEnded(RunOutcome::DiskFull, ENOSPC, progress);
         // Every record was handed over; the one write was the final flush.
-        EXPECT_EQ(displays.events.size(), 10u * 3 + 2);
+        EXPECT_EQ(progress.events.size(), 10u + 1);
         ASSERT_EQ(log.Writes().size(), 1u);
         EXPECT_EQ(log.Writes()[0].count, csv ? 160u : 120u);
-        EXPECT_EQ(StagingBuffer.initialized, 0);
+        EXPECT_FALSE(StagingBuffer.Initialized());
     }
 }
 
@@ -108,10 +106,10 @@ TEST_F(RunFailureTest, FullDeviceStopsTheRunAtTheFirstFlush) {
         SCOPED_TRACE(csv ? "CSV" : "TEXT");
         SetText(200000, 8);   // 2,000,000 bytes
         SetCsv(200000, 1, 8); // 2,000,000 bytes
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         WriteLog log;
         csv ? RunCsv("/dev/full") : RunText("/dev/full");
-        ExpectFailedRunEnded(RunOutcome::DiskFull, ENOSPC, displays);
+        ExpectFailedRunEnded(RunOutcome::DiskFull, ENOSPC, progress);
         // One failed flush of what was staged, then nothing: not the chunk
         // that caused it and no later record.
         ASSERT_EQ(log.Writes().size(), 1u);
@@ -119,7 +117,8 @@ TEST_F(RunFailureTest, FullDeviceStopsTheRunAtTheFirstFlush) {
         EXPECT_GT(log.Writes()[0].count, 990000u);
         EXPECT_LT(RunState.bytesWritten, 1000010);
         // Progress stopped near half way (1,000,000 of 2,000,000 bytes).
-        EXPECT_EQ(displays.events[displays.events.size() - 4], Percent("49"));
+        ASSERT_GE(progress.events.size(), 2u);
+        EXPECT_EQ(progress.events[progress.events.size() - 2].percent, 49);
     }
 }
 
@@ -150,14 +149,14 @@ TEST_F(RunFailureTest, FileSizeLimitKeepsExactlyThePrefixBeforeTheFailure) {
         SCOPED_TRACE(c.name);
         g_largestBlock = c.block;
         const auto path = dir.File(c.csv ? "limited.csv" : "limited.txt");
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         WriteLog log;
         {
             FileSizeLimit limit(10000000);
             ASSERT_TRUE(limit.ok());
             c.csv ? RunCsv(path) : RunText(path);
         }
-        ExpectFailedRunEnded(RunOutcome::WriteFailed, EFBIG, displays);
+        ExpectFailedRunEnded(RunOutcome::WriteFailed, EFBIG, progress);
         const std::string file = ReadFile(path);
         ASSERT_EQ(file.size(), 10000000u);
         EXPECT_TRUE(file == (c.csv ? fullCsv : fullText).substr(0, 10000000));
@@ -176,13 +175,13 @@ TEST_F(RunFailureTest, OutputThatCannotBeOpenedIsReported) {
         SCOPED_TRACE(csv ? "CSV" : "TEXT");
         SetText(10, 10);
         SetCsv(10, 3, 4);
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         csv ? RunCsv(dir.File("missing/out")) : RunText(dir.File("missing/out"));
         EXPECT_EQ(RunState.outcome, RunOutcome::OpenFailed);
         EXPECT_EQ(RunState.error, ENOENT);
         EXPECT_EQ(RunState.running.load(), 0);
         EXPECT_EQ(RunState.active.load(), 0);
-        EXPECT_TRUE(displays.events.empty());
+        EXPECT_TRUE(progress.events.empty());
     }
 }
 
@@ -197,7 +196,7 @@ std::size_t AddressSpaceInUse() {
 TEST_F(RunFailureTest, NoRecordBufferIsReportedAndTheFileLeftAlone) {
     WriteFile(dir.File("keep.txt"), "keep me");
     SetText(10, 2000000000);
-    RecordingDisplays displays;
+    ProgressRecorder progress;
     {
         ResourceLimit limit(RLIMIT_AS, AddressSpaceInUse() + (512u << 20));
         ASSERT_TRUE(limit.ok());
@@ -207,7 +206,7 @@ TEST_F(RunFailureTest, NoRecordBufferIsReportedAndTheFileLeftAlone) {
     EXPECT_EQ(RunState.error, ENOMEM);
     EXPECT_EQ(RunState.active.load(), 0);
     EXPECT_EQ(ReadFile(dir.File("keep.txt")), "keep me");
-    EXPECT_TRUE(displays.events.empty());
+    EXPECT_TRUE(progress.events.empty());
 }
 
 } // namespace

@@ -14,17 +14,17 @@ using namespace enginetest;
 
 namespace {
 
-class RunOptionsTest : public testing::Test {
+class RunOptionsTest : public SettingsTest {
 protected:
     void SetUp() override {
-        ResetSettings();
+        SettingsTest::SetUp();
         // A clock that would give other files, so that only the key can
         // have made the expected ones.
         SetClockForTesting([](std::int64_t*) -> std::int64_t { return 42; });
     }
     void TearDown() override {
         SetClockForTesting(nullptr);
-        ResetSettings();
+        SettingsTest::TearDown();
     }
 
     static void UseKey(std::uint64_t k0, std::uint64_t k1, std::uint64_t k2, std::uint64_t k3) {
@@ -32,8 +32,6 @@ protected:
         const std::uint64_t key[4] = {k0, k1, k2, k3};
         std::memcpy(RunParam.key, key, sizeof key);
     }
-
-    TempDir dir;
 };
 
 TEST_F(RunOptionsTest, GivenKeyMakesTheGoldenFilesWhateverTheClock) {
@@ -107,10 +105,10 @@ TEST_F(RunOptionsTest, StopEndsOnAWholeRecordWithEverythingStagedWritten) {
         run(dir.File("whole"));
         ASSERT_EQ(RunState.outcome, RunOutcome::Success);
 
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         int steps = 0;
-        displays.onEvent = [&](const ShownEvent& event) {
-            if (event.target == "bytes" && ++steps == 30)
+        progress.onEvent = [&](const ProgressEvent& event) {
+            if (!event.end && ++steps == 30)
                 RunState.stopRequested.store(1);
         };
         run(dir.File("stopped"));
@@ -121,19 +119,20 @@ TEST_F(RunOptionsTest, StopEndsOnAWholeRecordWithEverythingStagedWritten) {
         EXPECT_EQ(RunState.bytesWritten, 300 * c.recordBytes);
         const std::string stopped = ReadFile(dir.File("stopped"));
         EXPECT_EQ(stopped, ReadFile(dir.File("whole")).substr(0, 300 * c.recordBytes));
-        ASSERT_GE(displays.events.size(), 2u);
-        EXPECT_EQ(displays.events[displays.events.size() - 2], Bar(100));
-        EXPECT_EQ(displays.events.back(), Percent("100"));
+        ASSERT_FALSE(progress.events.empty());
+        EXPECT_EQ(progress.events.back(), End(RunOutcome::Stopped));
     }
 }
 
 TEST_F(RunOptionsTest, StoppedRunWhoseLastWriteFailsReportsTheFailure) {
     SetText(1000, 100);
-    RecordingDisplays displays;
-    displays.onEvent = [](const ShownEvent&) { RunState.stopRequested.store(1); };
+    ProgressRecorder progress;
+    progress.onEvent = [](const ProgressEvent&) { RunState.stopRequested.store(1); };
     RunText("/dev/full");
     EXPECT_EQ(RunState.outcome, RunOutcome::DiskFull);
     EXPECT_EQ(RunState.error, ENOSPC);
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.back(), End(RunOutcome::DiskFull, ENOSPC));
 }
 
 TEST_F(RunOptionsTest, PrepareRunClearsAnEarlierStopRequest) {

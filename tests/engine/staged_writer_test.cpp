@@ -1,6 +1,6 @@
-// The staging writer against a real file, its write calls seen through the
-// platform's write observer and its block requests through the allocator
-// seam (which hands out real memory or refuses).
+// A staging writer of the test's own against a real file, its write calls
+// seen through the platform's write observer and its block requests
+// through its allocator (which hands out real memory or refuses).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -25,12 +25,9 @@ void* LimitedAllocator(std::size_t size) {
 class StagedWriterTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(StagingBuffer.initialized, 0);
         g_requests.clear();
         g_largestBlock = 100000000;
-        SetStagingAllocatorForTesting(LimitedAllocator);
     }
-    void TearDown() override { SetStagingAllocatorForTesting(nullptr); }
 
     int Open(const std::filesystem::path& path) {
         const int fd =
@@ -40,59 +37,60 @@ protected:
     }
 
     TempDir dir;
+    StagingWriter writer{LimitedAllocator};
 };
 
 TEST_F(StagedWriterTest, FirstWriteTakesTheLargestBlockAndCloseWritesTheRest) {
     WriteLog log;
     const int fd = Open(dir.File("out"));
-    EXPECT_EQ(StagedWrite(fd, "abc", 3), 3);
-    EXPECT_EQ(StagedWrite(fd, "de", 2), 2);
+    EXPECT_EQ(writer.Write(fd, "abc", 3), 3);
+    EXPECT_EQ(writer.Write(fd, "de", 2), 2);
     EXPECT_EQ(g_requests, std::vector<std::size_t>{100000000});
-    EXPECT_EQ(StagingBuffer.initialized, 1);
-    EXPECT_EQ(StagingBuffer.capacity, 100000000);
-    EXPECT_EQ(StagingBuffer.pending, 5);
+    EXPECT_TRUE(writer.Initialized());
+    EXPECT_EQ(writer.Capacity(), 100000000);
+    EXPECT_EQ(writer.Pending(), 5);
     EXPECT_TRUE(log.Counts().empty());
 
-    EXPECT_EQ(StagedClose(fd), 0);
+    EXPECT_EQ(writer.Close(fd), 0);
     EXPECT_EQ(log.Counts(), std::vector<unsigned>{5});
     EXPECT_EQ(ReadFile(dir.File("out")), "abcde");
-    EXPECT_EQ(StagingBuffer.initialized, 0);
-    EXPECT_EQ(StagingBuffer.buffer, nullptr);
-    EXPECT_EQ(StagingBuffer.pending, 0);
+    EXPECT_FALSE(writer.Initialized());
+    EXPECT_FALSE(writer.HasBlock());
+    EXPECT_EQ(writer.Pending(), 0);
 
     // The next run asks for its block afresh, from the top again.
     g_requests.clear();
     const int again = Open(dir.File("again"));
-    EXPECT_EQ(StagedWrite(again, "x", 1), 1);
+    EXPECT_EQ(writer.Write(again, "x", 1), 1);
     EXPECT_EQ(g_requests, std::vector<std::size_t>{100000000});
-    StagedClose(again);
+    writer.Close(again);
     EXPECT_EQ(ReadFile(dir.File("again")), "x");
 }
 
 TEST_F(StagedWriterTest, ShortOfMemoryStepsDownByAMillion) {
     g_largestBlock = 57400000;
     const int fd = Open(dir.File("out"));
-    EXPECT_EQ(StagedWrite(fd, "abc", 3), 3);
+    EXPECT_EQ(writer.Write(fd, "abc", 3), 3);
     ASSERT_EQ(g_requests.size(), 44u); // 43 refused, then 57,000,000
     for (std::size_t i = 0; i < g_requests.size(); ++i)
         EXPECT_EQ(g_requests[i], 100000000 - 1000000 * i);
-    EXPECT_EQ(StagingBuffer.capacity, 57000000);
-    EXPECT_NE(StagingBuffer.buffer, nullptr);
-    StagedClose(fd);
+    EXPECT_EQ(writer.Capacity(), 57000000);
+    EXPECT_TRUE(writer.HasBlock());
+    writer.Close(fd);
 }
 
 TEST_F(StagedWriterTest, ChunkThatMakesTheSumEqualToCapacityIsWrittenOnItsOwn) {
     WriteLog log;
     const int fd = Open(dir.File("out"));
     std::string big(99999998, 'b');
-    EXPECT_EQ(StagedWrite(fd, big.data(), std::int32_t(big.size())), 99999998);
+    EXPECT_EQ(writer.Write(fd, big.data(), std::int32_t(big.size())), 99999998);
     EXPECT_TRUE(log.Counts().empty());
-    EXPECT_EQ(StagedWrite(fd, "\r\n", 2), 2);
+    EXPECT_EQ(writer.Write(fd, "\r\n", 2), 2);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{99999998, 2}));
-    EXPECT_EQ(StagingBuffer.pending, 0);
-    EXPECT_EQ(StagedWrite(fd, "z", 1), 1); // staged again
+    EXPECT_EQ(writer.Pending(), 0);
+    EXPECT_EQ(writer.Write(fd, "z", 1), 1); // staged again
     EXPECT_EQ(log.Counts().size(), 2u);
-    StagedClose(fd);
+    writer.Close(fd);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{99999998, 2, 1}));
 
     big.clear();
@@ -109,15 +107,15 @@ TEST_F(StagedWriterTest, ChunksOfCapacityOrMoreAndEmptyChunks) {
     const int fd = Open(dir.File("out"));
     const std::string exact(1000000, 'e');
     const std::string larger(1500000, 'l');
-    EXPECT_EQ(StagedWrite(fd, "", 0), 0); // staged, nothing to copy
-    EXPECT_EQ(StagingBuffer.capacity, 1000000);
+    EXPECT_EQ(writer.Write(fd, "", 0), 0); // staged, nothing to copy
+    EXPECT_EQ(writer.Capacity(), 1000000);
     EXPECT_TRUE(log.Counts().empty());
-    EXPECT_EQ(StagedWrite(fd, exact.data(), 1000000), 1000000);
+    EXPECT_EQ(writer.Write(fd, exact.data(), 1000000), 1000000);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{0, 1000000}));
-    EXPECT_EQ(StagedWrite(fd, "ab", 2), 2);
-    EXPECT_EQ(StagedWrite(fd, larger.data(), 1500000), 1500000);
+    EXPECT_EQ(writer.Write(fd, "ab", 2), 2);
+    EXPECT_EQ(writer.Write(fd, larger.data(), 1500000), 1500000);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{0, 1000000, 2, 1500000}));
-    StagedClose(fd); // nothing staged: no write
+    writer.Close(fd); // nothing staged: no write
     EXPECT_EQ(log.Counts().size(), 4u);
     EXPECT_EQ(ReadFile(dir.File("out")), exact + "ab" + larger);
 }
@@ -126,19 +124,19 @@ TEST_F(StagedWriterTest, WithoutAnyBlockEveryChunkIsWrittenDirectly) {
     g_largestBlock = 0;
     WriteLog log;
     const int fd = Open(dir.File("out"));
-    EXPECT_EQ(StagedWrite(fd, "ab", 2), 2);
+    EXPECT_EQ(writer.Write(fd, "ab", 2), 2);
     EXPECT_EQ(g_requests.size(), 100u);
     EXPECT_EQ(g_requests.back(), 1000000u);
-    EXPECT_EQ(StagingBuffer.buffer, nullptr);
-    EXPECT_EQ(StagedWrite(fd, "", 0), 0);
+    EXPECT_FALSE(writer.HasBlock());
+    EXPECT_EQ(writer.Write(fd, "", 0), 0);
     const std::string big(2000000, 'x');
-    EXPECT_EQ(StagedWrite(fd, big.data(), 2000000), 2000000);
-    EXPECT_EQ(StagedWrite(fd, "c", 1), 1);
+    EXPECT_EQ(writer.Write(fd, big.data(), 2000000), 2000000);
+    EXPECT_EQ(writer.Write(fd, "c", 1), 1);
     EXPECT_EQ(g_requests.size(), 100u) << "asked again within one run";
-    EXPECT_EQ(StagedClose(fd), 0);
+    EXPECT_EQ(writer.Close(fd), 0);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{2, 2000000, 1}));
     EXPECT_EQ(ReadFile(dir.File("out")), "ab" + big + "c");
-    EXPECT_EQ(StagingBuffer.initialized, 0);
+    EXPECT_FALSE(writer.Initialized());
 }
 
 TEST_F(StagedWriterTest, FailedFlushDropsTheStagedBytesAndKeepsTheChunkOut) {
@@ -147,24 +145,24 @@ TEST_F(StagedWriterTest, FailedFlushDropsTheStagedBytesAndKeepsTheChunkOut) {
     const int fd = _open("/dev/full", _O_WRONLY, 0);
     ASSERT_GE(fd, 0);
     const std::string chunk(1000000, 'c');
-    EXPECT_EQ(StagedWrite(fd, "abc", 3), 3);
+    EXPECT_EQ(writer.Write(fd, "abc", 3), 3);
     errno = 0;
-    EXPECT_EQ(StagedWrite(fd, chunk.data(), 1000000), -1);
+    EXPECT_EQ(writer.Write(fd, chunk.data(), 1000000), -1);
     EXPECT_EQ(errno, ENOSPC);
-    EXPECT_EQ(StagingBuffer.pending, 0);
+    EXPECT_EQ(writer.Pending(), 0);
     ASSERT_EQ(log.Writes().size(), 1u) << "the chunk must not follow a failed flush";
     EXPECT_EQ(log.Writes()[0].count, 3u);
     EXPECT_EQ(log.Writes()[0].result, -1);
 
     // A failed direct write of the chunk is reported the same way.
-    EXPECT_EQ(StagedWrite(fd, chunk.data(), 1000000), -1);
+    EXPECT_EQ(writer.Write(fd, chunk.data(), 1000000), -1);
     // The final write failing is reported by the close, which still closes.
-    EXPECT_EQ(StagedWrite(fd, "xy", 2), 2);
+    EXPECT_EQ(writer.Write(fd, "xy", 2), 2);
     errno = 0;
-    EXPECT_EQ(StagedClose(fd), -1);
+    EXPECT_EQ(writer.Close(fd), -1);
     EXPECT_EQ(errno, ENOSPC);
-    EXPECT_EQ(StagingBuffer.initialized, 0);
-    EXPECT_EQ(StagingBuffer.buffer, nullptr);
+    EXPECT_FALSE(writer.Initialized());
+    EXPECT_FALSE(writer.HasBlock());
     EXPECT_EQ(_close(fd), -1) << "descriptor left open";
 }
 

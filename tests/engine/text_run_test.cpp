@@ -1,12 +1,12 @@
 // TEXT runs end to end: real files, the clock fixed at 1700000000 and the
-// displays recorded in the order the run sets them.
+// progress calls recorded in the order the run makes them.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "engine/staged_writer.h"
+#include "engine/job.h"
 #include "engine_test_support.h"
 #include "platform/core/thread.h"
 
@@ -14,11 +14,8 @@ using namespace enginetest;
 
 namespace {
 
-class TextRunTest : public testing::Test {
+class TextRunTest : public SettingsTest {
 protected:
-    void SetUp() override { ResetSettings(); }
-    void TearDown() override { ResetSettings(); }
-
     void ExpectEndedWith(RunOutcome outcome) {
         EXPECT_EQ(RunState.outcome, outcome);
         EXPECT_EQ(RunState.running.load(), 0);
@@ -26,7 +23,6 @@ protected:
     }
 
     FixedClock clock;
-    TempDir dir;
 };
 
 bool IsAlternating(const std::string& line) {
@@ -47,15 +43,15 @@ TEST_F(TextRunTest, MatchesTheGoldenFile) {
 
 TEST_F(TextRunTest, DefaultJobReachesTheFileInFiveWrites) {
     SetText(1000000, 254);
-    RecordingDisplays displays;
+    ProgressRecorder progress;
     WriteLog log;
     RunText(dir.File("default.txt"));
     ExpectEndedWith(RunOutcome::Success);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{99999998, 2, 99999998, 2, 56000000}));
-    EXPECT_EQ(displays.events, ExpectedDisplays(1000000, 256));
-    ASSERT_GE(displays.events.size(), 5u);
-    EXPECT_EQ(displays.events[2], Bytes("2,560,000"));
-    EXPECT_EQ(displays.events[displays.events.size() - 3], Bytes("256,000,000"));
+    EXPECT_EQ(progress.events, ExpectedProgress(1000000, 256));
+    ASSERT_EQ(progress.events.size(), 101u);
+    EXPECT_EQ(progress.events[0], Step(0, 1, 2560000));
+    EXPECT_EQ(progress.events[99], Step(99, 100, 256000000));
 
     const std::string file = ReadFile(dir.File("default.txt"));
     ASSERT_EQ(file.size(), 256000000u);
@@ -72,10 +68,10 @@ TEST_F(TextRunTest, ProgressStepsForSmallAndLargeCounts) {
     for (std::int64_t count : {1, 3, 7, 99, 100, 150, 250, 1000000, 1000001}) {
         SCOPED_TRACE(count);
         SetText(count, 1);
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         RunText(dir.File("progress.txt"));
         ExpectEndedWith(RunOutcome::Success);
-        EXPECT_EQ(displays.events, ExpectedDisplays(count, 3));
+        EXPECT_EQ(progress.events, ExpectedProgress(count, 3));
         EXPECT_EQ(std::filesystem::file_size(dir.File("progress.txt")), std::uintmax_t(count) * 3);
     }
 }
@@ -84,26 +80,23 @@ TEST_F(TextRunTest, ProgressLandmarks) {
     struct Case {
         std::int64_t count;
         std::size_t steps;
-        ShownEvent lastPercent;
-        ShownEvent lastBytes;
+        ProgressEvent last;
     };
     const Case cases[] = {
-        {150, 150, Percent("150"), Bytes("450")},
-        {250, 125, Percent("125"), Bytes("750")},
-        {1000001, 100, Percent("100"), Bytes("3,000,000")}, // the file has 3,000,003
-        {3, 3, Percent("100"), Bytes("9")},
+        {150, 150, Step(149, 150, 450)},
+        {250, 125, Step(124, 125, 750)},
+        {1000001, 100, Step(99, 100, 3000000)}, // the file has 3,000,003
+        {3, 3, Step(66, 100, 9)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         SetText(c.count, 1);
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         RunText(dir.File("progress.txt"));
-        ASSERT_EQ(displays.events.size(), c.steps * 3 + 2);
-        EXPECT_EQ(displays.events[0], Bar(0));
-        EXPECT_EQ(displays.events[c.steps * 3 - 2], c.lastPercent);
-        EXPECT_EQ(displays.events[c.steps * 3 - 1], c.lastBytes);
-        EXPECT_EQ(displays.events[c.steps * 3], Bar(100));
-        EXPECT_EQ(displays.events[c.steps * 3 + 1], Percent("100"));
+        ASSERT_EQ(progress.events.size(), c.steps + 1);
+        EXPECT_EQ(progress.events[0].bar, 0);
+        EXPECT_EQ(progress.events[c.steps - 1], c.last);
+        EXPECT_EQ(progress.events[c.steps], End());
     }
 }
 
@@ -135,10 +128,10 @@ TEST_F(TextRunTest, CharactersFollowTheModeAndPosition) {
 
 TEST_F(TextRunTest, ModeSwitchedDuringTheRunAppliesFromTheNextRecord) {
     SetText(200, 6, CharMode::Alphanumeric);
-    RecordingDisplays displays;
-    // Interval 2: the step showing "50" comes right after record 100.
-    displays.onEvent = [](const ShownEvent& event) {
-        if (event == Percent("50"))
+    ProgressRecorder progress;
+    // Interval 2: the step with percent 50 comes right after record 100.
+    progress.onEvent = [](const ProgressEvent& event) {
+        if (!event.end && event.percent == 50)
             GenSettings.textMode = CharMode::Digits;
     };
     RunText(dir.File("switch.txt"));
@@ -178,13 +171,13 @@ TEST_F(TextRunTest, ZeroSettingsAndRefusedLengthsLeaveTheFileAlone) {
         SCOPED_TRACE(testing::Message() << c.count << " x " << c.length);
         WriteFile(dir.File("keep.txt"), "keep me");
         SetText(c.count, c.length);
-        RecordingDisplays displays;
+        ProgressRecorder progress;
         RunState.bytesWritten = 1234;
         RunText(dir.File("keep.txt"));
         ExpectEndedWith(c.outcome);
         EXPECT_EQ(RunState.error, 0);
         EXPECT_EQ(ReadFile(dir.File("keep.txt")), "keep me");
-        EXPECT_TRUE(displays.events.empty());
+        EXPECT_TRUE(progress.events.empty());
         EXPECT_EQ(RunState.bytesWritten, 1234) << "run state touched";
     }
 }
@@ -192,16 +185,22 @@ TEST_F(TextRunTest, ZeroSettingsAndRefusedLengthsLeaveTheFileAlone) {
 TEST_F(TextRunTest, NegativeCountOpensTheFileAndWritesNothing) {
     WriteFile(dir.File("neg.txt"), "old contents");
     SetText(-5, 10);
-    RecordingDisplays displays;
+    ProgressRecorder progress;
     std::vector<int> runningSeen;
-    displays.onEvent = [&](const ShownEvent&) { runningSeen.push_back(RunState.running.load()); };
+    std::vector<int> activeSeen;
+    progress.onEvent = [&](const ProgressEvent&) {
+        runningSeen.push_back(RunState.running.load());
+        activeSeen.push_back(RunState.active.load());
+    };
     WriteLog log;
     RunText(dir.File("neg.txt"));
     ExpectEndedWith(RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("neg.txt")), "");
     EXPECT_TRUE(log.Counts().empty());
-    EXPECT_EQ(displays.events, (std::vector<ShownEvent>{Bar(100), Percent("100")}));
-    EXPECT_EQ(runningSeen, (std::vector<int>{1, 1}));
+    EXPECT_EQ(progress.events, std::vector<ProgressEvent>{End()});
+    // The end is shown while the run still counts as running.
+    EXPECT_EQ(runningSeen, std::vector<int>{1});
+    EXPECT_EQ(activeSeen, std::vector<int>{1});
 }
 
 TEST_F(TextRunTest, OnAWorkerThreadTheOutcomeIsInPlaceOnceActiveDrops) {

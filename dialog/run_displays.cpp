@@ -1,0 +1,23 @@
+// The worker sets the displays itself, from its own thread, through the
+// platform's synchronous sends, so the user sees each step as the run takes
+// it and the worker never runs ahead of what is shown. How the run ended is
+// not shown here: the completion timer announces it from RunState.
+#include "dialog/run_displays.h"
+
+#include "engine/digit_groups.h"
+#include "platform/core/crt.h"
+
+void RunDisplays::ShowBarAndPercent(int barPosition, int percent) {
+    m_bar.SendMessage(PBM_SETPOS, WPARAM(barPosition), 0);
+    char text[32];
+    m_percent.SetWindowText(_i64toa(percent, text, 10));
+}
+
+void RunDisplays::OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) {
+    ShowBarAndPercent(barPosition, percent);
+    m_bytes.SetWindowText(FormatDigitGroups(bytesHandedOver));
+}
+
+void RunDisplays::OnEnd(RunOutcome, int) {
+    ShowBarAndPercent(100, 100);
+}

@@ -1,0 +1,26 @@
+// The dialog's three run displays as the engine's progress target: the
+// progress bar, the percent display and the bytes display.
+#pragma once
+
+#include "engine/run.h"
+#include "platform/qt/framework.h"
+
+class RunDisplays final : public RunProgress {
+public:
+    RunDisplays(CProgressCtrl& bar, CEdit& percent, CEdit& bytes)
+        : m_bar(bar), m_percent(percent), m_bytes(bytes) {}
+
+    // Called on the worker thread. Each update is a synchronous message to
+    // the user-interface thread: the bar position (PBM_SETPOS), then the
+    // percent as decimal text, then the bytes in digit groups.
+    void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) override;
+    // Bar 100, then percent "100"; the bytes display keeps its last text.
+    void OnEnd(RunOutcome outcome, int error) override;
+
+private:
+    void ShowBarAndPercent(int barPosition, int percent);
+
+    CProgressCtrl& m_bar;
+    CEdit& m_percent;
+    CEdit& m_bytes;
+};

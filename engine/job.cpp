@@ -1,0 +1,123 @@
+// Sizes go through the checked arithmetic of number_text, so that the
+// dialog can show the bound of a size too large for 64 bits and the
+// command line can refuse it, from the same computation. The record length
+// is first taken as a plain value and the data size computed from it, as
+// the dialog's two displays are, so both front ends see the figures that
+// the dialog has always shown.
+#include "engine/job.h"
+
+#include <cstring>
+
+#include "engine/number_text.h"
+
+namespace {
+
+CheckedInt RecordLengthOf(const Job& job) {
+    if (job.kind == JobKind::Text)
+        return {job.length};
+    return CheckedAdd(CheckedMul(CheckedAdd({job.fieldLength}, 1), job.fields), -1);
+}
+
+CheckedInt FileBytesOf(const Job& job) {
+    return CheckedMul(CheckedAdd({RecordLengthOf(job).value}, 2), job.records);
+}
+
+} // namespace
+
+JobFault TextLengthFault(std::int64_t length) {
+    return length < 0 || length > kMaxTextRecordLength ? JobFault::TextLengthOutOfRange
+                                                       : JobFault::None;
+}
+
+JobFault FieldLengthFault(std::int64_t fieldLength) {
+    if (fieldLength < 0)
+        return JobFault::FieldLengthNegative;
+    if (fieldLength > kMaxCsvFieldLength)
+        return JobFault::FieldLengthTooLong;
+    return JobFault::None;
+}
+
+Job Job::Text(std::int64_t records, std::int64_t length, CharMode mode) {
+    Job job;
+    job.kind = JobKind::Text;
+    job.records = records;
+    job.length = length;
+    job.mode = mode;
+    return job;
+}
+
+Job Job::Csv(std::int64_t records, std::int64_t fields, std::int64_t fieldLength, CharMode mode) {
+    Job job;
+    job.kind = JobKind::Csv;
+    job.records = records;
+    job.fields = fields;
+    job.fieldLength = fieldLength;
+    job.mode = mode;
+    return job;
+}
+
+std::int64_t Job::RecordLength() const {
+    return RecordLengthOf(*this).value;
+}
+
+std::int64_t Job::RecordBytes() const {
+    return CheckedAdd(RecordLengthOf(*this), 2).value;
+}
+
+std::int64_t Job::FileBytes() const {
+    return FileBytesOf(*this).value;
+}
+
+bool Job::SizeFits() const {
+    return !RecordLengthOf(*this).saturated && !CheckedAdd(RecordLengthOf(*this), 2).saturated &&
+           !FileBytesOf(*this).saturated;
+}
+
+JobFault Job::RunFault() const {
+    return kind == JobKind::Text ? TextLengthFault(length) : FieldLengthFault(fieldLength);
+}
+
+JobFault Job::FileFault() const {
+    if (const JobFault fault = RunFault(); fault != JobFault::None)
+        return fault;
+    if (records < 1)
+        return JobFault::NoRecords;
+    if (kind == JobKind::Csv && fields < 1)
+        return JobFault::NoFields;
+    if (RecordLength() == 0)
+        return JobFault::EmptyRecord;
+    if (!SizeFits())
+        return JobFault::TooLarge;
+    return JobFault::None;
+}
+
+void Job::StoreShape(GenSettingsRecord& settings) const {
+    if (kind == JobKind::Text) {
+        settings.textRecordCount = records;
+        settings.textRecordLength = length;
+    } else {
+        settings.csvRecordCount = records;
+        settings.csvFieldCount = fields;
+        settings.csvFieldLength = fieldLength;
+    }
+}
+
+void Job::Store(GenSettingsRecord& settings) const {
+    StoreShape(settings);
+    if (kind == JobKind::Text) {
+        settings.textDataSize = FileBytes();
+        settings.textMode.store(mode);
+    } else {
+        settings.csvRecordLength = RecordLength();
+        settings.csvDataSize = FileBytes();
+        settings.csvMode.store(mode);
+    }
+}
+
+bool SetRunPath(RunParamRecord& param, std::string_view path) {
+    std::memset(param.path, 0, sizeof param.path);
+    if (path.size() > kMaxPathBytes || path.find('\0') != std::string_view::npos)
+        return false;
+    std::memcpy(param.path, path.data(), path.size());
+    return true;
+}

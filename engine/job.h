@@ -1,0 +1,84 @@
+// One job: a TEXT or a CSV file to make, as a front end has it after its
+// own conversions (the dialog's field texts, the command line's options).
+// The job knows its sizes, the rules a run holds it to, and how it goes
+// into GenSettings and the run record, so that no front end works these
+// out for itself.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/gen_settings.h"
+#include "engine/run.h"
+
+// The largest TEXT record length a run takes: a record body is handed to
+// the staging writer whole, and the bytes already staged (at most
+// 99,999,999) plus the body must stay within a signed 32-bit count.
+constexpr std::int64_t kMaxTextRecordLength = 2047483648;
+// The largest CSV field length a run takes: a field is built in a 256-byte
+// buffer.
+constexpr std::int64_t kMaxCsvFieldLength = 255;
+
+enum class JobKind { Text, Csv };
+
+// The rule a job breaks.
+enum class JobFault {
+    None,
+    // A run refuses these, and leaves the file alone.
+    TextLengthOutOfRange, // TEXT record length outside 0 .. kMaxTextRecordLength
+    FieldLengthNegative,  // CSV field length below 0
+    FieldLengthTooLong,   // CSV field length above kMaxCsvFieldLength
+    // A run takes these but makes no proper file of them.
+    NoRecords,   // fewer than 1 record
+    NoFields,    // CSV: fewer than 1 field
+    EmptyRecord, // a record of no characters: TEXT length 0, one CSV field of length 0
+    TooLarge,    // the file size leaves the signed 64-bit range
+};
+
+// The length rules a run applies to the settings it reads.
+JobFault TextLengthFault(std::int64_t length);
+JobFault FieldLengthFault(std::int64_t fieldLength);
+
+// The defaults are the dialog's opening values.
+struct Job {
+    JobKind kind = JobKind::Text;
+    std::int64_t records = 1000000;
+    std::int64_t length = 254;    // TEXT: characters of a record, before CR LF
+    std::int64_t fields = 32;     // CSV: fields of a record
+    std::int64_t fieldLength = 8; // CSV: characters of a field
+    CharMode mode = CharMode::Alphanumeric;
+
+    static Job Text(std::int64_t records, std::int64_t length, CharMode mode);
+    static Job Csv(std::int64_t records, std::int64_t fields, std::int64_t fieldLength,
+                   CharMode mode);
+
+    // The sizes the dialog shows, computed with CheckedInt: a size beyond
+    // the signed 64-bit range is its bound, and SizeFits says false.
+    // Characters of a record before CR LF: TEXT the length, CSV
+    // (fieldLength + 1) x fields - 1 (-1 for no fields).
+    std::int64_t RecordLength() const;
+    // RecordLength() + 2, the record with its CR LF.
+    std::int64_t RecordBytes() const;
+    // RecordBytes() x records: the bytes of the file for every job without
+    // a fault (a CSV job of no fields gives the record count, as the
+    // dialog's formula does, while its file is empty).
+    std::int64_t FileBytes() const;
+    bool SizeFits() const;
+
+    // The first rule of a run that the job breaks (the first three
+    // faults), or None.
+    JobFault RunFault() const;
+    // The first rule that a job must keep to make a file of at least one
+    // non-empty record with a size that fits, in the order of JobFault.
+    JobFault FileFault() const;
+
+    // Writes the count and lengths into the settings of the job's kind.
+    void StoreShape(GenSettingsRecord& settings) const;
+    // StoreShape, then the record length and data size, and the mode.
+    void Store(GenSettingsRecord& settings) const;
+};
+
+// Copies path and a terminating zero into the run record. Returns false,
+// leaving an empty path, when path is longer than kMaxPathBytes or holds a
+// zero byte.
+bool SetRunPath(RunParamRecord& param, std::string_view path);

@@ -16,6 +16,7 @@
 
 #include "engine/staged_writer.h"
 #include "engine_test_support.h"
+#include "platform/core/crt.h"
 
 using namespace enginetest;
 
@@ -208,6 +209,42 @@ TEST_F(RunFailureTest, NoRecordBufferIsReportedAndTheFileLeftAlone) {
     EXPECT_EQ(RunState.active.load(), 0);
     EXPECT_EQ(ReadFile(dir.File("keep.txt")), "keep me");
     EXPECT_TRUE(displays.events.empty());
+}
+
+TEST_F(RunFailureTest, StoppedRunWhoseLastWriteFailsReportsTheFailure) {
+    SetText(1000, 100);
+    RecordingDisplays displays;
+    displays.onEvent = [](const ShownEvent&) { RunState.stopRequested.store(1); };
+    RunText("/dev/full");
+    EXPECT_EQ(RunState.outcome, RunOutcome::DiskFull);
+    EXPECT_EQ(RunState.error, ENOSPC);
+}
+
+TEST_F(RunFailureTest, StagingWriterFailedFlushDropsTheStagedBytesAndKeepsTheChunkOut) {
+    g_largestBlock = 1000000;
+    WriteLog log;
+    const int fd = _open("/dev/full", _O_WRONLY, 0);
+    ASSERT_GE(fd, 0);
+    const std::string chunk(1000000, 'c');
+    EXPECT_EQ(StagedWrite(fd, "abc", 3), 3);
+    errno = 0;
+    EXPECT_EQ(StagedWrite(fd, chunk.data(), 1000000), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(StagingBuffer.pending, 0);
+    ASSERT_EQ(log.Writes().size(), 1u) << "the chunk must not follow a failed flush";
+    EXPECT_EQ(log.Writes()[0].count, 3u);
+    EXPECT_EQ(log.Writes()[0].result, -1);
+
+    // A failed direct write of the chunk is reported the same way.
+    EXPECT_EQ(StagedWrite(fd, chunk.data(), 1000000), -1);
+    // The final write failing is reported by the close, which still closes.
+    EXPECT_EQ(StagedWrite(fd, "xy", 2), 2);
+    errno = 0;
+    EXPECT_EQ(StagedClose(fd), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(StagingBuffer.initialized, 0);
+    EXPECT_EQ(StagingBuffer.buffer, nullptr);
+    EXPECT_EQ(_close(fd), -1) << "descriptor left open";
 }
 
 } // namespace

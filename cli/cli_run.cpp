@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/console.h"
 #include "cli/progress_text.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
@@ -83,8 +84,16 @@ public:
 private:
     void Draw(std::int64_t done, Clock::time_point now) {
         const double seconds = std::chrono::duration<double>(now - m_start).count();
-        // Carriage return to redraw, then clear what a longer line left.
-        std::fprintf(stderr, "\r%s\x1b[K", FormatProgressLine(done, m_total, seconds).c_str());
+        const std::string line = FormatProgressLine(done, m_total, seconds);
+        // Carriage return to redraw, then clear what a longer line left:
+        // with the terminal's erase sequence, or else with spaces.
+        if (StandardErrorTakesEscapes()) {
+            std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+        } else {
+            const std::size_t blanks = m_lastLength > line.size() ? m_lastLength - line.size() : 0;
+            std::fprintf(stderr, "\r%s%s", line.c_str(), std::string(blanks, ' ').c_str());
+        }
+        m_lastLength = line.size();
         std::fflush(stderr);
         m_drawn = true;
         m_lastDraw = now;
@@ -94,6 +103,7 @@ private:
     Clock::time_point m_start;
     Clock::time_point m_lastDraw;
     bool m_drawn = false;
+    std::size_t m_lastLength = 0;
 };
 
 std::string KeyText(const std::uint64_t key[4]) {

@@ -172,6 +172,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
                  "morvane-cli"};
     app.require_subcommand(1);
     app.footer(kExamples);
+    app.set_version_flag("--version", "morvane-cli " MORVANE_VERSION);
+    // The parser would take "/tmp" for an option on Windows; paths there
+    // may start with '/', and our options are spelled the same everywhere.
+    // Set before the subcommands are added: they copy it then.
+    app.allow_windows_style_options(false);
 
     OptionTexts text;
     CLI::App* textCommand =

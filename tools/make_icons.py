@@ -7,9 +7,11 @@ cells standing for records and fields, and a yellow lightning bolt for
 (cell edges snap to whole pixels so the small sizes stay crisp), with
 supersampled edges, so no size is a blurred copy of another.
 
-Writes res/icons/icon-<n>.png for n = 128, 64, 48, 32, 22, 16 and
-res/morvane.ico with the same six images as 32-bit uncompressed bitmaps,
-the layout Windows resource compilers expect. Standard library only.
+Writes res/icons/icon-<n>.png for n = 256, 128, 64, 48, 32, 22, 16,
+res/morvane.ico with the six smaller images as 32-bit uncompressed bitmaps
+(the layout Windows resource compilers expect), and res/icons/morvane.svg,
+the same shapes as the 256 px image for desktops that scale icons
+themselves. Standard library only.
 
 Usage: tools/make_icons.py [output-res-dir]
 """
@@ -21,6 +23,10 @@ import sys
 import zlib
 
 SIZES = (128, 64, 48, 32, 22, 16)
+# Only for the desktop's icon theme: a 256 px image would quadruple the
+# Windows icon group and the program, for a size Windows scales down anyway.
+THEME_ONLY_SIZES = (256,)
+SVG_SIZE = 256
 
 SHEET_FILL = (255, 255, 255, 255)
 SHEET_EDGE = (47, 62, 92, 255)
@@ -210,6 +216,35 @@ def ico_bytes(images):
     return out + body
 
 
+def svg_colour(colour):
+    return "#%02x%02x%02x" % colour[:3]
+
+
+def svg_text(size):
+    """The shapes as SVG. An edge lies inside its polygon, as in the
+    images: the outline is stroked at twice the width and clipped to the
+    polygon, so that only its inner half shows."""
+    def points(poly):
+        return " ".join("%g,%g" % (round(x, 3), round(y, 3)) for x, y in poly)
+
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+             % (size, size, size, size)]
+    clips = []
+    body = []
+    for n, shape in enumerate(shapes_for(size)):
+        if shape.edge is None:
+            body.append('  <polygon points="%s" fill="%s"/>' % (points(shape.poly), svg_colour(shape.fill)))
+            continue
+        clips.append('    <clipPath id="inside%d"><polygon points="%s"/></clipPath>' % (n, points(shape.poly)))
+        body.append('  <polygon points="%s" fill="%s" stroke="%s" stroke-width="%g" '
+                    'stroke-linejoin="miter" clip-path="url(#inside%d)"/>'
+                    % (points(shape.poly), svg_colour(shape.fill), svg_colour(shape.edge),
+                       round(2 * math.sqrt(shape.width2), 3), n))
+    lines += ["  <defs>"] + clips + ["  </defs>"] + body + ["</svg>", ""]
+    return "\n".join(lines)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     res = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "res")
@@ -222,6 +257,11 @@ def main():
         dibs.append((size, dib_bytes(size, rows)))
     with open(os.path.join(res, "morvane.ico"), "wb") as f:
         f.write(ico_bytes(dibs))
+    for size in THEME_ONLY_SIZES:
+        with open(os.path.join(res, "icons", "icon-%d.png" % size), "wb") as f:
+            f.write(png_bytes(size, render(size)))
+    with open(os.path.join(res, "icons", "morvane.svg"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(svg_text(SVG_SIZE))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic
     xvfb xauth xdotool
+    help2man dpkg-dev file bash-completion desktop-file-utils appstream
 )
 
 missing=()

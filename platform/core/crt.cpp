@@ -1,6 +1,7 @@
 // POSIX stand-ins for the C runtime's descriptor calls. Only the flag bits
 // the program uses are translated; anything else is refused so that a
-// wrong flag cannot silently mean something different here.
+// wrong flag cannot silently mean something different here. On Windows the
+// runtime's own calls are used, with the write observer put in front.
 #include "platform/core/crt.h"
 
 #include <atomic>
@@ -53,6 +54,18 @@ namespace platform {
 void SetWriteObserver(WriteObserver observer) {
     g_writeObserver.store(observer);
 }
+
+#ifdef _WIN32
+int ObservedWrite(int fd, const void* data, unsigned int count) {
+    const int result = (_write)(fd, data, count);
+    if (WriteObserver observer = g_writeObserver.load()) {
+        const int saved = errno;
+        observer(fd, count, result);
+        errno = saved;
+    }
+    return result;
+}
+#endif
 
 int SaturatingAtoi(const char* text) {
     return int(ParseDecimal(text, INT_MIN, INT_MAX));

@@ -13,6 +13,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
+
+namespace platform {
+// The runtime's _write, then the write observer (below) when one is set.
+int ObservedWrite(int fd, const void* data, unsigned int count);
+} // namespace platform
+// Here _write is the runtime's own, so the observer seam is put in front of
+// it for every caller that includes this header, as the POSIX _write below
+// has it built in. (_write)(...) still reaches the runtime directly.
+#define _write(fd, data, count) ::platform::ObservedWrite(fd, data, count)
 #else
 constexpr int _O_WRONLY = 0x0001;
 constexpr int _O_CREAT = 0x0100;

@@ -11,8 +11,6 @@
 #include <random>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "engine/job.h"
 #include "engine/random_chars.h"
 #include "platform/core/crt.h"
@@ -52,7 +50,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 TempDir::TempDir() {
     std::random_device random;
     m_path = std::filesystem::temp_directory_path() /
-             ("morvane-engine-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+             ("morvane-engine-" + std::to_string(random()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(m_path);
 }
 

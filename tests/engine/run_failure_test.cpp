@@ -16,6 +16,7 @@
 
 #include "engine/staged_writer.h"
 #include "engine_test_support.h"
+#include "platform/core/crt.h"
 
 using namespace enginetest;
 
@@ -207,6 +208,46 @@ TEST_F(RunFailureTest, NoRecordBufferIsReportedAndTheFileLeftAlone) {
     EXPECT_EQ(RunState.active.load(), 0);
     EXPECT_EQ(ReadFile(dir.File("keep.txt")), "keep me");
     EXPECT_TRUE(progress.events.empty());
+}
+
+TEST_F(RunFailureTest, StoppedRunWhoseLastWriteFailsReportsTheFailure) {
+    SetText(1000, 100);
+    ProgressRecorder progress;
+    progress.onEvent = [](const ProgressEvent&) { RunState.stopRequested.store(1); };
+    RunText("/dev/full");
+    EXPECT_EQ(RunState.outcome, RunOutcome::DiskFull);
+    EXPECT_EQ(RunState.error, ENOSPC);
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.back(), End(RunOutcome::DiskFull, ENOSPC));
+}
+
+TEST_F(RunFailureTest, StagingWriterFailedFlushDropsTheStagedBytesAndKeepsTheChunkOut) {
+    // A block of 1,000,000 bytes, so that a chunk of that size never fits.
+    StagingWriter writer(
+        [](std::size_t size) -> void* { return size <= 1000000 ? std::malloc(size) : nullptr; });
+    WriteLog log;
+    const int fd = _open("/dev/full", _O_WRONLY, 0);
+    ASSERT_GE(fd, 0);
+    const std::string chunk(1000000, 'c');
+    EXPECT_EQ(writer.Write(fd, "abc", 3), 3);
+    errno = 0;
+    EXPECT_EQ(writer.Write(fd, chunk.data(), 1000000), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(writer.Pending(), 0);
+    ASSERT_EQ(log.Writes().size(), 1u) << "the chunk must not follow a failed flush";
+    EXPECT_EQ(log.Writes()[0].count, 3u);
+    EXPECT_EQ(log.Writes()[0].result, -1);
+
+    // A failed direct write of the chunk is reported the same way.
+    EXPECT_EQ(writer.Write(fd, chunk.data(), 1000000), -1);
+    // The final write failing is reported by the close, which still closes.
+    EXPECT_EQ(writer.Write(fd, "xy", 2), 2);
+    errno = 0;
+    EXPECT_EQ(writer.Close(fd), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_FALSE(writer.Initialized());
+    EXPECT_FALSE(writer.HasBlock());
+    EXPECT_EQ(_close(fd), -1) << "descriptor left open";
 }
 
 } // namespace

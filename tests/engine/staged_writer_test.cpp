@@ -30,8 +30,8 @@ protected:
     }
 
     int Open(const std::filesystem::path& path) {
-        const int fd =
-            _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+        const int fd = _open(path.string().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
+                             _S_IREAD | _S_IWRITE);
         EXPECT_GE(fd, 0);
         return fd;
     }
@@ -137,33 +137,6 @@ TEST_F(StagedWriterTest, WithoutAnyBlockEveryChunkIsWrittenDirectly) {
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{2, 2000000, 1}));
     EXPECT_EQ(ReadFile(dir.File("out")), "ab" + big + "c");
     EXPECT_FALSE(writer.Initialized());
-}
-
-TEST_F(StagedWriterTest, FailedFlushDropsTheStagedBytesAndKeepsTheChunkOut) {
-    g_largestBlock = 1000000;
-    WriteLog log;
-    const int fd = _open("/dev/full", _O_WRONLY, 0);
-    ASSERT_GE(fd, 0);
-    const std::string chunk(1000000, 'c');
-    EXPECT_EQ(writer.Write(fd, "abc", 3), 3);
-    errno = 0;
-    EXPECT_EQ(writer.Write(fd, chunk.data(), 1000000), -1);
-    EXPECT_EQ(errno, ENOSPC);
-    EXPECT_EQ(writer.Pending(), 0);
-    ASSERT_EQ(log.Writes().size(), 1u) << "the chunk must not follow a failed flush";
-    EXPECT_EQ(log.Writes()[0].count, 3u);
-    EXPECT_EQ(log.Writes()[0].result, -1);
-
-    // A failed direct write of the chunk is reported the same way.
-    EXPECT_EQ(writer.Write(fd, chunk.data(), 1000000), -1);
-    // The final write failing is reported by the close, which still closes.
-    EXPECT_EQ(writer.Write(fd, "xy", 2), 2);
-    errno = 0;
-    EXPECT_EQ(writer.Close(fd), -1);
-    EXPECT_EQ(errno, ENOSPC);
-    EXPECT_FALSE(writer.Initialized());
-    EXPECT_FALSE(writer.HasBlock());
-    EXPECT_EQ(_close(fd), -1) << "descriptor left open";
 }
 
 } // namespace

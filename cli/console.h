@@ -1,0 +1,10 @@
+// Standard error as a terminal whose progress line is redrawn in place.
+// Kept apart from the rest of the program because on Windows it needs the
+// system's own header, whose type names clash with the platform layer's.
+#pragma once
+
+// True when the terminal on standard error erases to the end of the line on
+// "\x1b[K". A POSIX terminal does; a Windows console does once it has been
+// asked to process such sequences (Windows 10 and later), which this asks
+// on the first call. When false, the caller pads with spaces instead.
+bool StandardErrorTakesEscapes();

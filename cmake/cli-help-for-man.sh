@@ -1,0 +1,19 @@
+#!/bin/sh
+# Stands in for morvane-cli when help2man reads its help: the subcommands'
+# options are listed only by "morvane-cli text --help" and "csv --help", so
+# --help here prints the program's help with both of theirs put in before
+# the examples, which all three share.
+set -e
+cli=$1
+shift
+case $1 in
+--help)
+    "$cli" --help | sed '/^Examples:/,$d'
+    for command in text csv; do
+        echo "Options of $command:"
+        "$cli" "$command" --help | sed -n '/^Options:/,/^Examples:/p' | sed '1d;$d'
+    done
+    "$cli" --help | sed -n '/^Examples:/,$p'
+    ;;
+*) exec "$cli" "$@" ;;
+esac

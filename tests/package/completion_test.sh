@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The bash completion of morvane-cli, driven as bash drives it: the words of
+# a command line up to the cursor in, the offered words out.
+#
+# completion_test.sh COMPLETION_FILE
+set -uo pipefail
+source /usr/share/bash-completion/bash_completion
+source "$1"
+
+failures=0
+# expect "LINE" "OFFERED": LINE is what is typed, the cursor at its end.
+expect() {
+    local line=$1 want=$2
+    read -r -a COMP_WORDS <<<"$line"
+    [[ $line == *' ' ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    COMPREPLY=()
+    _morvane_cli
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+    want=$(printf '%s\n' $want | sort | xargs)
+    if [[ $got != "$want" ]]; then
+        echo "FAIL: '$line' offers '$got', expected '$want'" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+expect "morvane-cli " "text csv --help --version"
+expect "morvane-cli c" "csv"
+expect "morvane-cli text --" "--records --length --chars --seed --key --quiet --dry-run --help"
+expect "morvane-cli csv --f" "--fields --field-length"
+expect "morvane-cli csv --quiet --l" ""
+expect "morvane-cli text --chars " "digits letters alnum"
+expect "morvane-cli csv --records 5 --chars l" "letters"
+expect "morvane-cli text --records " ""
+expect "morvane-cli csv --key " ""
+
+((failures == 0)) && echo "all completions as expected"
+exit $((failures > 0))

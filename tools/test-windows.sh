@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Cross-builds the engine, morvane-cli and their tests for 64-bit Windows
+# (MinGW-w64, GoogleTest from Debian's sources), runs the tests under wine,
+# and checks that the Windows program writes byte for byte the files of the
+# Linux one (build/cli/morvane-cli, made by tools/test.sh or tools/build.sh).
+# The dialog is not built: that needs Qt for Windows (see README.md).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$SECONDS
+
+packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=build-windows
+linux_cli=build/cli/morvane-cli
+# A wine of our own in the build directory, quiet, with no display needed.
+export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+mkdir -p "$WINEPREFIX"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF \
+    -DMORVANE_GTEST_SOURCE_DIR=/usr/src/googletest
+# The prefix set up once, and one wine server for the test discovery at
+# build time and every test, rather than one started per program.
+wineboot -i >/dev/null 2>&1 || true
+wineserver -p 2>/dev/null || true  # already running: that one serves
+trap 'wineserver -k 2>/dev/null || true' EXIT
+cmake --build "$build" --parallel
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
+
+# The same files from both programs.
+[[ -x $linux_cli ]] || { echo "$linux_cli is missing: run tools/build.sh first" >&2; exit 1; }
+exe=$PWD/$build/cli/morvane-cli.exe
+work=$(mktemp -d "$PWD/$build/compare.XXXXXX")
+failures=0
+checks=0
+check() { # NAME ARGS...: runs both programs with ARGS and OUTPUT, compares
+    local name=$1
+    shift
+    checks=$((checks + 1))
+    "$linux_cli" "$@" --quiet "$work/$name.linux"
+    (cd "$work" && wine "$exe" "$@" --quiet "$name.windows")
+    if cmp "$work/$name.linux" "$work/$name.windows"; then
+        echo "same bytes: $name ($(stat -c %s "$work/$name.linux") bytes)"
+    else
+        echo "FAIL: $name differs" >&2
+        failures=$((failures + 1))
+    fi
+}
+for chars in digits letters alnum; do
+    check "text-$chars" text --records 20000 --length 301 --chars "$chars" --key 1,2,3,18446744073709551615
+    check "csv-$chars" csv --records 20000 --fields 7 --field-length 13 --chars "$chars" --key 5,6,7,8
+done
+check text-seed text --records 1000 --seed 1700000000
+
+# A path from the root is a path, not an option; a UTF-8 name makes that file.
+checks=$((checks + 3))
+wine "$exe" text --records 3 --length 5 --seed 1700000000 --quiet "$work/slash.txt" ||
+    { echo "FAIL: a path starting with / was refused" >&2; failures=$((failures + 1)); }
+cmp "$work/slash.txt" tests/data/text_alnum_3x5.bin ||
+    { echo "FAIL: the file at a path starting with / differs" >&2; failures=$((failures + 1)); }
+(cd "$work" && wine "$exe" csv --records 2 --fields 3 --field-length 4 --seed 1700000000 --quiet "データ.csv") ||
+    { echo "FAIL: the UTF-8 name was refused" >&2; failures=$((failures + 1)); }
+cmp "$work/データ.csv" tests/data/csv_alnum_2x3x4.bin ||
+    { echo "FAIL: データ.csv is missing or differs" >&2; failures=$((failures + 1)); }
+version=$(wine "$exe" --version | tr -d '\r')
+[[ $version == "morvane-cli $(sed -n 's/^project(MORVANE VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]] ||
+    { echo "FAIL: --version printed '$version'" >&2; failures=$((failures + 1)); }
+
+rm -rf "$work"
+echo "Windows build and tests: $((SECONDS - start)) s"
+echo "windows: $((checks - failures)) passed, $failures failed"
+((failures == 0))

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "platform/core/wintypes.h"
+#include "platform/qt/wintypes.h"
 
 // One control of a dialog template. windowClass is "EDIT", "BUTTON",
 // "STATIC" or "msctls_progress32"; text is UTF-8 and may hold "\n".

@@ -5,7 +5,7 @@
 // no Qt type appears here, so the program's own code stays free of it.
 //
 // Threads: everything here runs on the user-interface thread, except what
-// CWnd (platform/core/wnd.h) sends from a worker and MessageBox, which
+// CWnd (platform/qt/wnd.h) sends from a worker and MessageBox, which
 // are delivered to the user-interface thread synchronously.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/wnd.h"
+#include "platform/qt/wnd.h"
 
 using INT_PTR = std::intptr_t;
 

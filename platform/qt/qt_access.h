@@ -5,7 +5,7 @@
 
 #include <QColor>
 
-#include "platform/core/wintypes.h"
+#include "platform/qt/wintypes.h"
 
 class QWidget;
 class CWnd;

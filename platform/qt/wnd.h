@@ -5,13 +5,12 @@
 // when the caller runs on another thread (the back end then delivers the
 // call to the window's own thread and waits, as SendMessage does).
 //
-// This header needs no user-interface library, so that the generation
-// engine, which only sets texts and a progress position, and its tests
-// build without one. A CWnd with no window attached does nothing and
-// reports failure.
+// The header itself names no Qt type: the back end behind WindowHandle is
+// the Qt layer's own business. A CWnd with no window attached does nothing
+// and reports failure.
 #pragma once
 
-#include "platform/core/wintypes.h"
+#include "platform/qt/wintypes.h"
 
 // One window of a user-interface back end. A handle lives as long as its
 // window: whoever holds one must be done with it before the window goes.
@@ -32,11 +31,6 @@ public:
     virtual BOOL Show(int command) = 0;
     virtual void Focus() = 0;
     virtual int ControlId() const = 0;
-
-    // No CWnd call reaches these; they stay only while stand-in windows
-    // outside the user-interface layer still override them.
-    virtual BOOL IsEnabled() const { return FALSE; }
-    virtual BOOL IsVisible() const { return FALSE; }
 };
 
 class CWnd {

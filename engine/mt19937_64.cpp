@@ -9,43 +9,21 @@
 
 #include "engine/char_kernels.h"
 #include "engine/char_kernels_impl.h"
+#include "engine/mt64_recurrence.h"
 
 namespace {
 
 constexpr int kWords = Mt19937_64::kStateWords;
-constexpr int kMiddle = 156;
-constexpr std::uint64_t kMatrixA = 0xB5026F5AA96619E9ULL;
-constexpr std::uint64_t kUpperMask = 0xFFFFFFFF80000000ULL;
-constexpr std::uint64_t kLowerMask = 0x7FFFFFFFULL;
-
 // The field kernel counts its cycle in 32 bits.
 constexpr std::int64_t kLongestKernelField = std::int64_t(1) << 30;
 
 constexpr char kDigits[] = "0123456789";
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-inline std::uint64_t Twist(std::uint64_t upper, std::uint64_t lower, std::uint64_t far) {
-    const std::uint64_t x = (upper & kUpperMask) | (lower & kLowerMask);
-    return far ^ (x >> 1) ^ ((std::uint64_t(0) - (x & 1)) & kMatrixA);
-}
-
-void Regenerate(std::uint64_t* state) {
-    int i = 0;
-    for (; i < kWords - kMiddle; ++i)
-        state[i] = Twist(state[i], state[i + 1], state[i + kMiddle]);
-    for (; i < kWords - 1; ++i)
-        state[i] = Twist(state[i], state[i + 1], state[i + kMiddle - kWords]);
-    state[kWords - 1] = Twist(state[kWords - 1], state[0], state[kMiddle - 1]);
-}
-
 } // namespace
 
 void Mt19937_64::seed(result_type value) {
-    m_state[0] = value;
-    for (int i = 1; i < kWords; ++i) {
-        const std::uint64_t prev = m_state[i - 1];
-        m_state[i] = 6364136223846793005ULL * (prev ^ (prev >> 62)) + std::uint64_t(i);
-    }
+    mt64::SeedState(m_state, value);
     m_index = kWords;
 }
 
@@ -84,7 +62,7 @@ int Mt19937_64::ReadyWords() {
     if (m_index >= kWords) {
         if (m_index == kWords + 1)
             seed(default_seed);
-        Regenerate(m_state);
+        mt64::Regenerate(m_state);
         m_index = 0;
     }
     return kWords - m_index;

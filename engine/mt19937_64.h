@@ -7,13 +7,14 @@
 #include <limits>
 
 #include "engine/gen_settings.h"
+#include "engine/mt64_recurrence.h"
 
 class Mt19937_64 {
 public:
     using result_type = std::uint64_t;
-    static constexpr int kStateWords = 312;
+    static constexpr int kStateWords = mt64::kWords;
     // The seed the reference takes when it is drawn from before seeding.
-    static constexpr result_type default_seed = 5489u;
+    static constexpr result_type default_seed = mt64::kDefaultSeed;
 
     static constexpr result_type min() { return 0; }
     static constexpr result_type max() { return std::numeric_limits<result_type>::max(); }

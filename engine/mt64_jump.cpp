@@ -25,38 +25,19 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/mt64_recurrence.h"
+
 namespace {
 
+using mt64::kMiddle;
+using mt64::Regenerate;
+using mt64::Twist;
 constexpr int kWords = kMt64StateWords;
-constexpr int kMiddle = 156;
-constexpr std::uint64_t kMatrixA = 0xB5026F5AA96619E9ULL;
-constexpr std::uint64_t kUpperMask = 0xFFFFFFFF80000000ULL;
-constexpr std::uint64_t kLowerMask = 0x7FFFFFFFULL;
+static_assert(kWords == mt64::kWords);
 
 alignas(64) constexpr std::uint64_t kCharPoly[kWords] = {
 #include "engine/mt64_charpoly.inc"
 };
-
-inline std::uint64_t Twist(std::uint64_t upper, std::uint64_t lower, std::uint64_t far) {
-    const std::uint64_t x = (upper & kUpperMask) | (lower & kLowerMask);
-    return far ^ (x >> 1) ^ ((std::uint64_t(0) - (x & 1)) & kMatrixA);
-}
-
-void InitBySeed(std::uint64_t* state, std::uint64_t seed) {
-    state[0] = seed;
-    for (int i = 1; i < kWords; ++i)
-        state[i] =
-            6364136223846793005ULL * (state[i - 1] ^ (state[i - 1] >> 62)) + std::uint64_t(i);
-}
-
-void Regenerate(std::uint64_t* state) {
-    int i = 0;
-    for (; i < kWords - kMiddle; ++i)
-        state[i] = Twist(state[i], state[i + 1], state[i + kMiddle]);
-    for (; i < kWords - 1; ++i)
-        state[i] = Twist(state[i], state[i + 1], state[i + kMiddle - kWords]);
-    state[kWords - 1] = Twist(state[kWords - 1], state[0], state[kMiddle - 1]);
-}
 
 // Residues mod p, times x^31: degree below 19968, 2496 bytes.
 constexpr int kScale = 31;
@@ -204,7 +185,7 @@ bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t d
     if (draws == 0)
         return true;
     if (index == kWords + 1) {
-        InitBySeed(state, 5489);
+        mt64::SeedState(state, mt64::kDefaultSeed);
         index = kWords;
     }
     // The last of the draws delivers the word at index + draws - 1, counted

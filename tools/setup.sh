@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is
-# missing. Runs apt-get as root, or through sudo.
+# missing. Runs apt-get as root, or through sudo. With arguments, installs
+# those packages instead (the Windows cross-build asks for its own).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
     xvfb xauth xdotool
     help2man dpkg-dev file bash-completion desktop-file-utils appstream
 )
+if (($#)); then
+    packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

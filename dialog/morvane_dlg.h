@@ -9,6 +9,8 @@
 
 // The timer that watches a run.
 constexpr UINT_PTR RUN_TIMER_ID = 100;
+// The most characters a path field takes.
+constexpr UINT kPathFieldChars = 260;
 
 // Where an icon of iconExtent pixels goes to sit centred in clientExtent
 // pixels: (client - icon + 1) / 2, truncated toward zero, so a client two

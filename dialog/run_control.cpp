@@ -130,6 +130,10 @@ void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
         return;
     }
     AnnounceRunEnd();
+    if (m_windowLost) {
+        CDialogEx::OnCancel();
+        return;
+    }
     ResetAfterRun();
 }
 
@@ -185,6 +189,14 @@ void CMorvaneDlg::OnExit() {
     if (KillTimer(RUN_TIMER_ID))
         AnnounceRunEnd();
     CDialogEx::OnCancel();
+}
+
+void CMorvaneDlg::OnWindowLost() {
+    // Nothing can be shown or typed any more, so the dialog ends; a run
+    // that still writes is not cut off: the run timer keeps watching it,
+    // and its check ends the dialog once the run is over.
+    m_windowLost = true;
+    OnExit();
 }
 
 namespace {

@@ -7,7 +7,9 @@
 // way it keeps the Windows rules the program depends on: Enter never ends
 // the dialog by itself, Esc and the close box always issue IDCANCEL, radio
 // buttons are exclusive only within their WS_GROUP group, and tab stops
-// follow the template order.
+// follow the template order. Under X11 another client may destroy the
+// window itself; that is noticed and handed to the dialog, which decides
+// when to end.
 #include "platform/qt/dialog_window.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -234,9 +237,13 @@ DialogWindow::DialogWindow(CDialog* dialog, const DialogTemplate& t)
     for (const auto& h : m_controls)
         if (h->kind() == QtWindowHandle::Kind::GroupBox)
             h->widget()->lower();
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 DialogWindow::~DialogWindow() {
+    // Before the native window goes: its own destruction is no loss.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
     // The members and the dialog object outlive the window and its handles:
     // unbound, they are inert from here on.
     for (CWnd* member : m_bound)
@@ -440,6 +447,36 @@ void DialogWindow::endWith(int result) {
     m_ending = false;
 }
 
+namespace {
+// The X11 protocol's DestroyNotify event as the xcb platform hands it to
+// native event filters; the wire layout is fixed, so no X header is needed.
+struct XcbDestroyNotify {
+    std::uint8_t responseType; // 17, with the top bit set for a sent event
+    std::uint8_t pad0;
+    std::uint16_t sequence;
+    std::uint32_t event;
+    std::uint32_t window;
+};
+constexpr std::uint8_t kXcbDestroyNotify = 17;
+} // namespace
+
+bool DialogWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (m_lost || eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto* event = static_cast<const XcbDestroyNotify*>(message);
+    const WId own = internalWinId();
+    if ((event->responseType & 0x7f) == kXcbDestroyNotify && own != 0 && event->window == own)
+        windowLost();
+    return false;
+}
+
+void DialogWindow::windowLost() {
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_dialog->DispatchWindowLost();
+}
+
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
@@ -596,6 +633,14 @@ void CDialog::DispatchPaint() {
         OnPaint();
 }
 
+void CDialog::DispatchWindowLost() {
+    OnWindowLost();
+}
+
+void CDialog::OnWindowLost() {
+    EndDialog(IDCANCEL);
+}
+
 HBRUSH CDialog::DispatchCtlColor(CDC* dc, CWnd* control, UINT type) {
     MessageArgs args{.dc = dc, .control = control, .colourType = type};
     if (DispatchToMap(WM_CTLCOLOR_ANY, 0, 0, args))
@@ -626,8 +671,11 @@ int CDialog::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
         request.caption = QCoreApplication::applicationName().toStdString();
     // The box belongs to the user-interface thread, whoever asks; the
     // window is looked at only there.
-    return OnGuiThread(QCoreApplication::instance(),
-                       [&] { return ShowMessageBox(m_window, request); });
+    // A window destroyed from outside can own nothing: the box then
+    // stands on its own.
+    return OnGuiThread(QCoreApplication::instance(), [&] {
+        return ShowMessageBox(m_window && !m_window->isLost() ? m_window : nullptr, request);
+    });
 }
 
 BOOL CDialog::IsIconic() const {
@@ -665,6 +713,11 @@ QWidget* DialogWidget(const CDialog* dialog) {
 
 QWidget* ControlWidget(const CDialog* dialog, int id) {
     return dialog ? WidgetOf(dialog->GetDlgItem(id)) : nullptr;
+}
+
+void LoseWindowForTesting(CDialog* dialog) {
+    if (auto* window = static_cast<DialogWindow*>(DialogWidget(dialog)))
+        window->windowLost();
 }
 
 ColourAnswer AskColours(CDialog* dialog, CWnd* control, UINT type) {

@@ -29,3 +29,7 @@ struct ColourAnswer {
     QColor text;
 };
 ColourAnswer AskColours(CDialog* dialog, CWnd* control, UINT type);
+
+// What the dialog's window goes through when another client destroys it
+// (a window manager's destroy, xdotool windowclose).
+void LoseWindowForTesting(CDialog* dialog);

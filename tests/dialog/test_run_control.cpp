@@ -492,6 +492,37 @@ private slots:
         QVERIFY(f.dlg->ticks.empty());
     }
 
+    // A window destroyed from outside ends an idle dialog at once, in
+    // silence; a writing run is not cut off: the dialog ends after it, once
+    // its end has been told.
+    void lostWindowEndsOnceNoRunWrites() {
+        {
+            DialogFixture f;
+            LoseWindowForTesting(f.dlg.get());
+            QCOMPARE(f.endResult(), IDCANCEL);
+            QVERIFY(f.boxes.empty());
+        }
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "10000");
+        const std::string path = f.path("kept.txt");
+        f.setText(IDC_TEXT_PATH, path);
+        bool keptWhileWriting = false;
+        auto* percent = qobject_cast<QLineEdit*>(f.widget(IDC_PERCENT));
+        QObject::connect(percent, &QLineEdit::textChanged, percent, [&](const QString& text) {
+            if (text != "50")
+                return;
+            LoseWindowForTesting(f.dlg.get());
+            PumpUntil([&] { return f.dlg->ticks.size() >= 2; });
+            keptWhileWriting = RunState.running.load() == 1 && f.endResult() == 0;
+        });
+        f.command(IDC_MAKE_TEXT);
+        QVERIFY(f.waitForBoxes(1));
+        QVERIFY(keptWhileWriting);
+        QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        QCOMPARE(f.endResult(), IDCANCEL);
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(10000) * 256);
+    }
+
     // Zero CSV counts are empty runs, started and announced like any other.
     void zeroCsvCountsMakeEmptyFiles_data() {
         QTest::addColumn<int>("field");

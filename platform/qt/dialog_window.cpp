@@ -34,6 +34,7 @@
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/qt_private.h"
+#include "platform/qt/text_fit.h"
 
 namespace {
 
@@ -237,6 +238,9 @@ DialogWindow::DialogWindow(CDialog* dialog, const DialogTemplate& t)
     for (const auto& h : m_controls)
         if (h->kind() == QtWindowHandle::Kind::GroupBox)
             h->widget()->lower();
+    // The geometry is in units of the font as named; the texts are drawn in
+    // that font narrowed as far as the captions need.
+    setFont(fontForCaptions(font));
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -250,6 +254,36 @@ DialogWindow::~DialogWindow() {
         member->Detach();
     if (m_dialog->GetSafeHwnd() == m_self.get())
         m_dialog->Detach();
+}
+
+QFont DialogWindow::fontForCaptions(const QFont& font) const {
+    using Kind = QtWindowHandle::Kind;
+    constexpr int kFloor = 50;
+    auto fits = [](const QWidget* w, const QFont& f) {
+        const QString text = w->property("text").toString();
+        return TextWidth(f, text) + 2 <= TextRoom(w, f);
+    };
+    // Controls whose text fits no stretch (a button a few units wide) have
+    // no say: they would be cut whatever the font.
+    std::vector<const QWidget*> captions;
+    QFont floor = font;
+    floor.setStretch(kFloor);
+    for (const auto& h : m_controls) {
+        const Kind kind = h->kind();
+        if (kind != Kind::Static && kind != Kind::Radio && kind != Kind::PushButton)
+            continue;
+        if (!h->widget()->property("text").toString().isEmpty() && fits(h->widget(), floor))
+            captions.push_back(h->widget());
+    }
+    for (int stretch = 100; stretch > kFloor; --stretch) {
+        QFont candidate = font;
+        if (stretch != 100)
+            candidate.setStretch(stretch);
+        if (std::all_of(captions.begin(), captions.end(),
+                        [&](const QWidget* w) { return fits(w, candidate); }))
+            return candidate;
+    }
+    return floor;
 }
 
 void DialogWindow::createControl(const DialogItemTemplate& item, QButtonGroup*& radios) {
@@ -273,6 +307,13 @@ void DialogWindow::createControl(const DialogItemTemplate& item, QButtonGroup*& 
         edit->setAlignment(align | Qt::AlignVCenter);
         edit->setReadOnly(style & ES_READONLY);
         edit->setFrame((style & WS_BORDER) || (item.exStyle & WS_EX_CLIENTEDGE));
+        if (style & ES_READONLY) {
+            // A display shows every text it is given whole: one longer than
+            // its box is drawn narrower instead of being cut.
+            connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& shown) {
+                edit->setFont(FontToFit(font(), shown, TextRoom(edit, font())));
+            });
+        }
         widget = edit;
     } else if (cls == "BUTTON") {
         const DWORD type = style & BS_TYPEMASK;
@@ -396,7 +437,15 @@ void DialogWindow::applyColours(QtWindowHandle& handle) {
             palette.setColor(g, QPalette::Window, ToQColor(answer.brush->color));
             palette.setColor(g, QPalette::Base, ToQColor(answer.brush->color));
         }
-        if (answer.text) {
+        // A disabled edit draws its text in Windows' grey text colour
+        // whatever its colour handler set, as a Windows edit does: the grey
+        // tells the user that the field is locked, and it reads on the
+        // light grey and on the black the dialog fills its edits with.
+        // Qt's own disabled grey is far too light for the former.
+        if (g == QPalette::Disabled && handle.kind() == Kind::Edit) {
+            palette.setColor(g, QPalette::Text, ToQColor(kGrayTextColour));
+            palette.setColor(g, QPalette::WindowText, ToQColor(kGrayTextColour));
+        } else if (answer.text) {
             palette.setColor(g, QPalette::WindowText, ToQColor(*answer.text));
             palette.setColor(g, QPalette::Text, ToQColor(*answer.text));
         }

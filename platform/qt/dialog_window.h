@@ -118,6 +118,9 @@ protected:
 
 private:
     void createControl(const DialogItemTemplate& item, QButtonGroup*& radios);
+    // font at the largest stretch at which every caption, radio button and
+    // push button text fits its control.
+    QFont fontForCaptions(const QFont& font) const;
     // Watches the window system's events for the destruction of this
     // window by another client (X11 DestroyNotify); lets every event
     // through.

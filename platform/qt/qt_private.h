@@ -57,4 +57,8 @@ template <class Fn> auto OnGuiThread(QObject* context, Fn fn) {
 void EnsureClassicLook();
 
 // Shows the box, or hands it to the hook of SetMessageBoxHookForTesting.
+// The box is wide enough for its caption, up to the screen's width.
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request);
+
+// The width a window needs for its title bar to show caption whole.
+int CaptionWidth(const QString& caption);

@@ -1,10 +1,12 @@
 // The framework around the dialog: messages sent from a worker thread,
 // timers, message boxes, the modal loop and the end of a window's life,
 // icons and painting.
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
@@ -77,6 +79,8 @@ private slots:
     void workerMessagesArriveDuringAHookedBox();
     void workerMessagesArriveDuringARealBox();
     void messageBoxFromAWorkerOpensOnTheGuiThread();
+    void realBoxIsWideEnoughForItsCaption_data();
+    void realBoxIsWideEnoughForItsCaption();
     void messageBoxCaptionDefaultsToTheAppName();
     void timersRepeatUntilKilled();
     void timerIdReuseReplacesAndSpeedupDivides();
@@ -137,6 +141,40 @@ void TestFramework::workerMessagesArriveDuringARealBox() {
     QCOMPARE(shownTitle, QStringLiteral("C:\\TEMP\\SAMPLE.txt"));
     QCOMPARE(worker.readBack, QStringLiteral("42"));
     QCOMPARE(Text(d.dlg->m_percent), QStringLiteral("42"));
+}
+
+void TestFramework::realBoxIsWideEnoughForItsCaption_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("short") << "MORVANE";
+    QTest::newRow("path") << "/home/user/データ/負荷試験/2024/sample_data_0001.txt";
+    QTest::newRow("wider than the screen") << QString("/tmp/") + QString(300, 'p') + ".txt";
+}
+
+// The box is as wide as a title bar needs to show its caption whole (the
+// caption in a bold font a quarter larger than the application's, and
+// room for the bar's icon and buttons), but never wider than the screen.
+void TestFramework::realBoxIsWideEnoughForItsCaption() {
+    QFETCH(QString, caption);
+    OpenDialog d;
+    int shownWidth = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shownWidth = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    d.dlg->MessageBox("データファイルが作成されました", caption.toUtf8().constData());
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.25);
+    const int needed = QFontMetrics(title).horizontalAdvance(caption) + 100;
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    QVERIFY2(shownWidth >= std::min(needed, screen),
+             qPrintable(QString("%1 < %2").arg(shownWidth).arg(std::min(needed, screen))));
+    QVERIFY(shownWidth <= screen);
 }
 
 void TestFramework::messageBoxFromAWorkerOpensOnTheGuiThread() {

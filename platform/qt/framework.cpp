@@ -8,11 +8,14 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <algorithm>
 #include <map>
@@ -83,7 +86,28 @@ int GetSystemMetrics(int index) {
 
 // --- Look -----------------------------------------------------------------
 
+bool LoadQtTranslations(const QString& folder) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_ja"), folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 void EnsureClassicLook() {
+    // Qt's own texts (an edit's context menu, the buttons of a box) in
+    // Japanese like the rest of the dialog, whatever the locale; where the
+    // catalogue is not installed they stay English. Once per application.
+    static QPointer<QCoreApplication> translated;
+    if (QCoreApplication::instance() && translated != QCoreApplication::instance()) {
+        translated = QCoreApplication::instance();
+        LoadQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    }
     static bool substituted = false;
     if (!substituted) {
         // The template's Japanese face is a Windows font with proportional

@@ -50,8 +50,14 @@ template <class Fn> auto OnGuiThread(QObject* context, Fn fn) {
     return result;
 }
 
-// Makes the application draw in the classic Windows style and find a
-// Japanese gothic face for the dialog font. Called by AfxWinMain and again
+// Installs Qt's own Japanese catalogue (qtbase_ja.qm) from folder in the
+// running application; false, with nothing installed, when it cannot be
+// loaded there.
+bool LoadQtTranslations(const QString& folder);
+
+// Makes the application draw in the classic Windows style, find a
+// Japanese gothic face for the dialog font and speak Japanese in Qt's own
+// texts. Called by AfxWinMain and again
 // when a dialog is created, so tests that build their own application look
 // the same as the program.
 void EnsureClassicLook();

@@ -1,7 +1,13 @@
 // The framework around the dialog: messages sent from a worker thread,
 // timers, message boxes, the modal loop and the end of a window's life,
 // icons and painting.
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
@@ -10,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "platform/qt/qt_private.h"
@@ -79,6 +86,7 @@ private slots:
     void workerMessagesArriveDuringAHookedBox();
     void workerMessagesArriveDuringARealBox();
     void messageBoxFromAWorkerOpensOnTheGuiThread();
+    void qtTextsAreJapanese();
     void realBoxIsWideEnoughForItsCaption_data();
     void realBoxIsWideEnoughForItsCaption();
     void messageBoxCaptionDefaultsToTheAppName();
@@ -141,6 +149,26 @@ void TestFramework::workerMessagesArriveDuringARealBox() {
     QCOMPARE(shownTitle, QStringLiteral("C:\\TEMP\\SAMPLE.txt"));
     QCOMPARE(worker.readBack, QStringLiteral("42"));
     QCOMPARE(Text(d.dlg->m_percent), QStringLiteral("42"));
+}
+
+// Qt's own texts speak Japanese once a dialog exists: an edit's context
+// menu, whatever the locale (the tests run in C.UTF-8). Without the
+// catalogue nothing is installed and the program goes on in English.
+void TestFramework::qtTextsAreJapanese() {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    QVERIFY(!LoadQtTranslations(QDir::temp().filePath("no-such-folder")));
+    if (!QFileInfo::exists(QDir(folder).filePath("qtbase_ja.qm")))
+        QSKIP("Qt's Japanese catalogue is not installed (qt6-translations-l10n)");
+    OpenDialog d;
+    auto* edit = qobject_cast<QLineEdit*>(d.control(IDC_TEXT_PATH));
+    QVERIFY(edit);
+    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section('\t', 0, 0).section('(', 0, 0).remove('&').trimmed();
+    for (const char* expected : {"元に戻す", "切り取り", "コピー", "貼り付け", "すべてを選択"})
+        QVERIFY2(texts.contains(QString::fromUtf8(expected)), qPrintable(texts.join(" / ")));
 }
 
 void TestFramework::realBoxIsWideEnoughForItsCaption_data() {

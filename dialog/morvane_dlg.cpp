@@ -125,8 +125,8 @@ BOOL CMorvaneDlg::OnInitDialog() {
     m_textPath.SetWindowText(DefaultPath("SAMPLE.txt").c_str());
     m_csvPath.SetWindowText(DefaultPath("SAMPLE.csv").c_str());
 
-    m_textPath.SetLimitText(260);
-    m_csvPath.SetLimitText(260);
+    m_textPath.SetLimitText(kPathFieldChars);
+    m_csvPath.SetLimitText(kPathFieldChars);
 
     m_percent.SetWindowText("0");
 

@@ -9,6 +9,8 @@
 
 // The timer that watches a run.
 constexpr UINT_PTR RUN_TIMER_ID = 100;
+// The most characters a path field takes.
+constexpr UINT kPathFieldChars = 260;
 
 // Where an icon of iconExtent pixels goes to sit centred in clientExtent
 // pixels: (client - icon + 1) / 2, truncated toward zero, so a client two
@@ -44,6 +46,9 @@ protected:
     void OnMakeCsv();
     void OnTimer(UINT_PTR nIDEvent);
     void OnExit();
+    // The window is gone but a run may still write: the dialog ends as the
+    // exit command would, once no run writes.
+    void OnWindowLost() override;
     void OnTextMode();
     void OnCsvMode();
     void EnableInputs(BOOL enable);
@@ -86,4 +91,8 @@ private:
     // Back to the idle face: inputs enabled, bar 0, percent "0", bytes
     // "000,000,000".
     void ResetAfterRun();
+
+    // Set when the window was destroyed from outside: the next end of a
+    // run ends the dialog after its announcement.
+    bool m_windowLost = false;
 };

@@ -4,7 +4,8 @@
 // rather than RunState.running decides whether a run is still going, so a
 // worker that has not yet opened its file is not taken for finished. The
 // announcement comes from the run's recorded outcome, so a failed run is
-// never reported as a created file.
+// never reported as a created file, and every run that started is
+// announced once: by the timer, or by the exit command when it comes first.
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -20,6 +21,10 @@ namespace {
 
 constexpr UINT kFirstCheckMs = 2000;
 constexpr UINT kLaterCheckMs = 999;
+
+// Room for the whole text a path field can hold: its character limit at
+// the four bytes of UTF-8 the widest character takes, and a zero.
+constexpr int kPathBufferBytes = int(kPathFieldChars) * 4 + 1;
 
 bool RunInProgress() {
     return RunState.active.load() == 1 || RunState.running.load() == 1;
@@ -42,9 +47,14 @@ void CMorvaneDlg::StartRun(bool textShape) {
         return;
 
     // Refuse what a run cannot take before the path is looked at, so that
-    // a refused start touches no file.
+    // a refused start touches no file. A count of 0 is an empty run, not a
+    // mistake; only a negative one (which reaches a field by pasting) is.
     if (textShape) {
         RecalcTextSize();
+        if (GenSettings.textRecordCount < 0) {
+            MessageBox("レコード件数は0以上の値を指定してください", "MORVANE", MB_OK);
+            return;
+        }
         if (TextLengthFault(GenSettings.textRecordLength) != JobFault::None) {
             MessageBox("レコード長は0から2047483648の範囲で指定してください", "MORVANE", MB_OK);
             return;
@@ -53,16 +63,37 @@ void CMorvaneDlg::StartRun(bool textShape) {
         // A field length above the limit was refused by the recompute.
         if (!RecalcCsvSize())
             return;
+        if (GenSettings.csvRecordCount < 0) {
+            MessageBox("レコード件数は0以上の値を指定してください", "MORVANE", MB_OK);
+            return;
+        }
+        if (GenSettings.csvFieldCount < 0) {
+            MessageBox("項目数は0以上の値を指定してください", "MORVANE", MB_OK);
+            return;
+        }
         if (FieldLengthFault(GenSettings.csvFieldLength) != JobFault::None) {
             MessageBox("項目長は0以上の値を指定してください", "MORVANE", MB_OK);
             return;
         }
     }
 
-    char path[sizeof RunParam.path] = {};
-    (textShape ? m_textPath : m_csvPath).GetWindowText(path, int(sizeof path));
-    if (path[0] == '\0') {
+    // The whole text of the field, never a shortened one: a path the run
+    // record cannot hold whole is refused rather than cut to another name.
+    char path[kPathBufferBytes] = {};
+    const int pathBytes =
+        (textShape ? m_textPath : m_csvPath).GetWindowText(path, int(sizeof path));
+    if (pathBytes <= 0 || path[0] == '\0') {
         MessageBox("ファイル名が指定されていません", "MORVANE", MB_OK);
+        return;
+    }
+    if (std::strlen(path) != std::size_t(pathBytes)) {
+        MessageBox("ファイル名に使えない文字が含まれています", "MORVANE", MB_OK);
+        return;
+    }
+    if (std::size_t(pathBytes) > kMaxPathBytes) {
+        const std::string text = "ファイル名が長すぎます（UTF-8で" + std::to_string(kMaxPathBytes) +
+                                 "バイトまで指定できます）";
+        MessageBox(text.c_str(), "MORVANE", MB_OK);
         return;
     }
     // Proves the file can be written; an existing file is left empty.
@@ -77,7 +108,7 @@ void CMorvaneDlg::StartRun(bool textShape) {
     m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     m_progress.SendMessage(PBM_SETPOS, 0, 0);
     m_percent.SetWindowText("0");
-    SetRunPath(RunParam, path); // at most 259 bytes, as read
+    SetRunPath(RunParam, path); // fits: checked above
 
     PrepareRun();
     if (!CreateThread(nullptr, 0, textShape ? TextRunThread : CsvRunThread, &RunParam, 0,
@@ -99,6 +130,10 @@ void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
         return;
     }
     AnnounceRunEnd();
+    if (m_windowLost) {
+        CDialogEx::OnCancel();
+        return;
+    }
     ResetAfterRun();
 }
 
@@ -148,7 +183,20 @@ void CMorvaneDlg::OnExit() {
     // No message: a close attempt during a run is simply refused.
     if (RunInProgress())
         return;
+    // The run timer is armed exactly while a started run has not been
+    // announced. A run that ended since the last check is told now, with
+    // the message its check would have shown, before the dialog ends.
+    if (KillTimer(RUN_TIMER_ID))
+        AnnounceRunEnd();
     CDialogEx::OnCancel();
+}
+
+void CMorvaneDlg::OnWindowLost() {
+    // Nothing can be shown or typed any more, so the dialog ends; a run
+    // that still writes is not cut off: the run timer keeps watching it,
+    // and its check ends the dialog once the run is over.
+    m_windowLost = true;
+    OnExit();
 }
 
 namespace {

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev libgl-dev
     libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-ipafont-gothic
+    fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth xdotool
     help2man dpkg-dev file bash-completion desktop-file-utils appstream
 )

@@ -7,7 +7,9 @@
 // way it keeps the Windows rules the program depends on: Enter never ends
 // the dialog by itself, Esc and the close box always issue IDCANCEL, radio
 // buttons are exclusive only within their WS_GROUP group, and tab stops
-// follow the template order.
+// follow the template order. Under X11 another client may destroy the
+// window itself; that is noticed and handed to the dialog, which decides
+// when to end.
 #include "platform/qt/dialog_window.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -31,6 +34,7 @@
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/qt_private.h"
+#include "platform/qt/text_fit.h"
 
 namespace {
 
@@ -234,15 +238,52 @@ DialogWindow::DialogWindow(CDialog* dialog, const DialogTemplate& t)
     for (const auto& h : m_controls)
         if (h->kind() == QtWindowHandle::Kind::GroupBox)
             h->widget()->lower();
+    // The geometry is in units of the font as named; the texts are drawn in
+    // that font narrowed as far as the captions need.
+    setFont(fontForCaptions(font));
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 DialogWindow::~DialogWindow() {
+    // Before the native window goes: its own destruction is no loss.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
     // The members and the dialog object outlive the window and its handles:
     // unbound, they are inert from here on.
     for (CWnd* member : m_bound)
         member->Detach();
     if (m_dialog->GetSafeHwnd() == m_self.get())
         m_dialog->Detach();
+}
+
+QFont DialogWindow::fontForCaptions(const QFont& font) const {
+    using Kind = QtWindowHandle::Kind;
+    constexpr int kFloor = 50;
+    auto fits = [](const QWidget* w, const QFont& f) {
+        const QString text = w->property("text").toString();
+        return TextWidth(f, text) + 2 <= TextRoom(w, f);
+    };
+    // Controls whose text fits no stretch (a button a few units wide) have
+    // no say: they would be cut whatever the font.
+    std::vector<const QWidget*> captions;
+    QFont floor = font;
+    floor.setStretch(kFloor);
+    for (const auto& h : m_controls) {
+        const Kind kind = h->kind();
+        if (kind != Kind::Static && kind != Kind::Radio && kind != Kind::PushButton)
+            continue;
+        if (!h->widget()->property("text").toString().isEmpty() && fits(h->widget(), floor))
+            captions.push_back(h->widget());
+    }
+    for (int stretch = 100; stretch > kFloor; --stretch) {
+        QFont candidate = font;
+        if (stretch != 100)
+            candidate.setStretch(stretch);
+        if (std::all_of(captions.begin(), captions.end(),
+                        [&](const QWidget* w) { return fits(w, candidate); }))
+            return candidate;
+    }
+    return floor;
 }
 
 void DialogWindow::createControl(const DialogItemTemplate& item, QButtonGroup*& radios) {
@@ -266,6 +307,13 @@ void DialogWindow::createControl(const DialogItemTemplate& item, QButtonGroup*& 
         edit->setAlignment(align | Qt::AlignVCenter);
         edit->setReadOnly(style & ES_READONLY);
         edit->setFrame((style & WS_BORDER) || (item.exStyle & WS_EX_CLIENTEDGE));
+        if (style & ES_READONLY) {
+            // A display shows every text it is given whole: one longer than
+            // its box is drawn narrower instead of being cut.
+            connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& shown) {
+                edit->setFont(FontToFit(font(), shown, TextRoom(edit, font())));
+            });
+        }
         widget = edit;
     } else if (cls == "BUTTON") {
         const DWORD type = style & BS_TYPEMASK;
@@ -389,7 +437,15 @@ void DialogWindow::applyColours(QtWindowHandle& handle) {
             palette.setColor(g, QPalette::Window, ToQColor(answer.brush->color));
             palette.setColor(g, QPalette::Base, ToQColor(answer.brush->color));
         }
-        if (answer.text) {
+        // A disabled edit draws its text in Windows' grey text colour
+        // whatever its colour handler set, as a Windows edit does: the grey
+        // tells the user that the field is locked, and it reads on the
+        // light grey and on the black the dialog fills its edits with.
+        // Qt's own disabled grey is far too light for the former.
+        if (g == QPalette::Disabled && handle.kind() == Kind::Edit) {
+            palette.setColor(g, QPalette::Text, ToQColor(kGrayTextColour));
+            palette.setColor(g, QPalette::WindowText, ToQColor(kGrayTextColour));
+        } else if (answer.text) {
             palette.setColor(g, QPalette::WindowText, ToQColor(*answer.text));
             palette.setColor(g, QPalette::Text, ToQColor(*answer.text));
         }
@@ -438,6 +494,36 @@ void DialogWindow::endWith(int result) {
     m_ending = true;
     QDialog::done(result);
     m_ending = false;
+}
+
+namespace {
+// The X11 protocol's DestroyNotify event as the xcb platform hands it to
+// native event filters; the wire layout is fixed, so no X header is needed.
+struct XcbDestroyNotify {
+    std::uint8_t responseType; // 17, with the top bit set for a sent event
+    std::uint8_t pad0;
+    std::uint16_t sequence;
+    std::uint32_t event;
+    std::uint32_t window;
+};
+constexpr std::uint8_t kXcbDestroyNotify = 17;
+} // namespace
+
+bool DialogWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (m_lost || eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto* event = static_cast<const XcbDestroyNotify*>(message);
+    const WId own = internalWinId();
+    if ((event->responseType & 0x7f) == kXcbDestroyNotify && own != 0 && event->window == own)
+        windowLost();
+    return false;
+}
+
+void DialogWindow::windowLost() {
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_dialog->DispatchWindowLost();
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
@@ -596,6 +682,14 @@ void CDialog::DispatchPaint() {
         OnPaint();
 }
 
+void CDialog::DispatchWindowLost() {
+    OnWindowLost();
+}
+
+void CDialog::OnWindowLost() {
+    EndDialog(IDCANCEL);
+}
+
 HBRUSH CDialog::DispatchCtlColor(CDC* dc, CWnd* control, UINT type) {
     MessageArgs args{.dc = dc, .control = control, .colourType = type};
     if (DispatchToMap(WM_CTLCOLOR_ANY, 0, 0, args))
@@ -626,8 +720,11 @@ int CDialog::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
         request.caption = QCoreApplication::applicationName().toStdString();
     // The box belongs to the user-interface thread, whoever asks; the
     // window is looked at only there.
-    return OnGuiThread(QCoreApplication::instance(),
-                       [&] { return ShowMessageBox(m_window, request); });
+    // A window destroyed from outside can own nothing: the box then
+    // stands on its own.
+    return OnGuiThread(QCoreApplication::instance(), [&] {
+        return ShowMessageBox(m_window && !m_window->isLost() ? m_window : nullptr, request);
+    });
 }
 
 BOOL CDialog::IsIconic() const {
@@ -665,6 +762,11 @@ QWidget* DialogWidget(const CDialog* dialog) {
 
 QWidget* ControlWidget(const CDialog* dialog, int id) {
     return dialog ? WidgetOf(dialog->GetDlgItem(id)) : nullptr;
+}
+
+void LoseWindowForTesting(CDialog* dialog) {
+    if (auto* window = static_cast<DialogWindow*>(DialogWidget(dialog)))
+        window->windowLost();
 }
 
 ColourAnswer AskColours(CDialog* dialog, CWnd* control, UINT type) {

@@ -4,6 +4,7 @@
 // owns its handles; the program never sees this header.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QDialog>
 #include <QLineEdit>
 
@@ -69,7 +70,7 @@ private:
     bool m_numberOnly;
 };
 
-class DialogWindow : public QDialog {
+class DialogWindow : public QDialog, private QAbstractNativeEventFilter {
 public:
     DialogWindow(CDialog* dialog, const DialogTemplate& dialogTemplate);
     ~DialogWindow() override;
@@ -100,6 +101,11 @@ public:
     // Remembers a member bound by DDX_Control, to detach it with the window.
     void bind(CWnd* member) { m_bound.push_back(member); }
 
+    // The native window was destroyed by someone else: from here on
+    // nothing is shown, and the dialog is told once.
+    void windowLost();
+    bool isLost() const { return m_lost; }
+
     // Qt's own ways of ending a dialog become the commands Windows sends,
     // so only the message map decides whether the dialog ends.
     void reject() override;
@@ -112,6 +118,13 @@ protected:
 
 private:
     void createControl(const DialogItemTemplate& item, QButtonGroup*& radios);
+    // font at the largest stretch at which every caption, radio button and
+    // push button text fits its control.
+    QFont fontForCaptions(const QFont& font) const;
+    // Watches the window system's events for the destruction of this
+    // window by another client (X11 DestroyNotify); lets every event
+    // through.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
     CDialog* m_dialog;
     std::unique_ptr<QtWindowHandle> m_self;
@@ -121,4 +134,5 @@ private:
     HICON m_bigIcon = nullptr;
     HICON m_smallIcon = nullptr;
     bool m_ending = false;
+    bool m_lost = false;
 };

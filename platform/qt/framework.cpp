@@ -6,10 +6,18 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/qt/dialog_template.h"
@@ -78,7 +86,28 @@ int GetSystemMetrics(int index) {
 
 // --- Look -----------------------------------------------------------------
 
+bool LoadQtTranslations(const QString& folder) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_ja"), folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 void EnsureClassicLook() {
+    // Qt's own texts (an edit's context menu, the buttons of a box) in
+    // Japanese like the rest of the dialog, whatever the locale; where the
+    // catalogue is not installed they stay English. Once per application.
+    static QPointer<QCoreApplication> translated;
+    if (QCoreApplication::instance() && translated != QCoreApplication::instance()) {
+        translated = QCoreApplication::instance();
+        LoadQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    }
     static bool substituted = false;
     if (!substituted) {
         // The template's Japanese face is a Windows font with proportional
@@ -110,11 +139,36 @@ void SetMessageBoxHookForTesting(std::function<int(const MessageBoxRequest&)> ho
     MessageBoxHook() = std::move(hook);
 }
 
+int CaptionWidth(const QString& caption) {
+    // The window manager draws the title in a font of its own, commonly a
+    // bold one a little larger than the application's; beside it come the
+    // title bar's icon and buttons.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.25);
+    constexpr int kTitleBarExtras = 160;
+    return QFontMetrics(title).horizontalAdvance(caption) + kTitleBarExtras;
+}
+
+void WidenForCaption(QMessageBox& box) {
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int width = std::min(CaptionWidth(box.windowTitle()), screenWidth);
+    // The box sizes itself to its layout when shown; a spacer across its
+    // whole width is what makes that layout this wide at least.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
     if (MessageBoxHook())
         return MessageBoxHook()(request);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(request.caption.c_str()),
                     QString::fromUtf8(request.text.c_str()), QMessageBox::Ok, owner);
+    // The caption can be what the box is for: the completion notice names
+    // the file it made there, and an elided name would not say which.
+    WidenForCaption(box);
     box.exec();
     return IDOK;
 }

@@ -239,6 +239,11 @@ public:
     void DestroyWindow();
     virtual BOOL OnInitDialog();
     void EndDialog(int result);
+    // The dialog's window was destroyed by another program (a window
+    // manager's destroy under X11): nobody can see or use it any more, and
+    // its message boxes stand on their own. The default ends the dialog
+    // with IDCANCEL at once.
+    virtual void OnWindowLost();
 
     // The control of that id, or null. The object lives as long as the
     // dialog's window.
@@ -273,6 +278,7 @@ private:
     void DispatchCommand(int id, UINT code);
     void DispatchTimer(UINT_PTR id);
     void DispatchPaint();
+    void DispatchWindowLost();
     HBRUSH DispatchCtlColor(CDC* dc, CWnd* control, UINT type);
 
     BOOL CreateFromTemplate(bool modal);

@@ -20,6 +20,10 @@ QWidget* DialogWidget(const CDialog* dialog);
 // The widget of the dialog's control of that id, or null.
 QWidget* ControlWidget(const CDialog* dialog, int id);
 
+// The text colour of a disabled edit, whatever its colour handler sets:
+// Windows' COLOR_GRAYTEXT.
+constexpr COLORREF kGrayTextColour = RGB(109, 109, 109);
+
 // What the dialog's colour handler answers when control (or the dialog
 // itself, for its face) asks with that colour type, asked the way its
 // window asks: the brush's colour (invalid for no brush) and the text
@@ -29,3 +33,7 @@ struct ColourAnswer {
     QColor text;
 };
 ColourAnswer AskColours(CDialog* dialog, CWnd* control, UINT type);
+
+// What the dialog's window goes through when another client destroys it
+// (a window manager's destroy, xdotool windowclose).
+void LoseWindowForTesting(CDialog* dialog);

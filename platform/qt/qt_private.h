@@ -50,11 +50,21 @@ template <class Fn> auto OnGuiThread(QObject* context, Fn fn) {
     return result;
 }
 
-// Makes the application draw in the classic Windows style and find a
-// Japanese gothic face for the dialog font. Called by AfxWinMain and again
+// Installs Qt's own Japanese catalogue (qtbase_ja.qm) from folder in the
+// running application; false, with nothing installed, when it cannot be
+// loaded there.
+bool LoadQtTranslations(const QString& folder);
+
+// Makes the application draw in the classic Windows style, find a
+// Japanese gothic face for the dialog font and speak Japanese in Qt's own
+// texts. Called by AfxWinMain and again
 // when a dialog is created, so tests that build their own application look
 // the same as the program.
 void EnsureClassicLook();
 
 // Shows the box, or hands it to the hook of SetMessageBoxHookForTesting.
+// The box is wide enough for its caption, up to the screen's width.
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request);
+
+// The width a window needs for its title bar to show caption whole.
+int CaptionWidth(const QString& caption);

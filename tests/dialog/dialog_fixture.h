@@ -5,12 +5,15 @@
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -127,6 +130,15 @@ public:
     }
     // WM_SETTEXT, which raises EN_CHANGE on an edit as typing does.
     void setText(int id, const std::string& value) const { item(id)->SetWindowText(value.c_str()); }
+    // Replaces a field's text the way a user pastes it: select all, then
+    // Ctrl+V, which the digit-only fields let through.
+    void paste(int id, const std::string& value) const {
+        auto* edit = qobject_cast<QLineEdit*>(widget(id));
+        edit->setFocus();
+        edit->selectAll();
+        QApplication::clipboard()->setText(QString::fromStdString(value));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
     bool enabled(int id) const { return widget(id)->isEnabled(); }
     bool checked(int id) const { return item(id)->SendMessage(BM_GETCHECK) == BST_CHECKED; }
     QProgressBar* progress() const { return qobject_cast<QProgressBar*>(widget(IDC_PROGRESS)); }

@@ -17,6 +17,20 @@ const QColor kBlack(0, 0, 0);
 const QColor kGrey(200, 200, 200);
 const QColor kGreen(0, 255, 0);
 const QColor kUnset; // the handler leaves the system's text colour
+// What a disabled edit draws its text in, whatever its rule says.
+const QColor kGreyText(109, 109, 109);
+
+// The darkest grey level drawn inside the widget's frame: near 0 for text
+// in the rule's black, near the grey text colour for greyed text.
+int DarkestInside(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    const int inset = int(3 * image.devicePixelRatio());
+    int darkest = 255;
+    for (int y = inset; y < image.height() - inset; ++y)
+        for (int x = inset; x < image.width() - inset; ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
 
 // Asks the dialog for a control's colours as the window does.
 ColourAnswer Ask(DialogFixture& f, UINT type, CWnd* control) {
@@ -127,8 +141,8 @@ private slots:
     }
 
     // What the window applied: the captions green on black, the displays on
-    // grey, an input edit green on black while disabled and white again
-    // once enabled.
+    // grey, an input edit grey on black while disabled and white again once
+    // enabled.
     void appliedPalettes() {
         DialogFixture f;
         QWidget* display = f.widget(IDC_TEXT_SIZE);
@@ -139,7 +153,7 @@ private slots:
         QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), kWhite);
         f.item(IDC_TEXT_COUNT)->EnableWindow(FALSE);
         QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Base), kBlack);
-        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Text), kGreen);
+        QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Text), kGreyText);
         f.item(IDC_TEXT_COUNT)->EnableWindow(TRUE);
         QCOMPARE(edit->palette().color(QPalette::Active, QPalette::Base), kWhite);
         QVERIFY(edit->palette().color(QPalette::Active, QPalette::Text) != kGreen);
@@ -153,21 +167,37 @@ private slots:
     }
 
     // During a real run, at the moment the notice is shown, the inputs are
-    // still disabled and coloured as disabled; afterwards they are back.
+    // still disabled and coloured as disabled: the edits grey on black, the
+    // data size displays greyed on their grey (no pixel of their text near
+    // black), the record length display black as ever. Afterwards
+    // they are back.
     void disabledEditDuringRun() {
         DialogFixture f;
         f.setText(IDC_TEXT_COUNT, "100");
         QPalette during;
         bool disabledDuring = false;
+        bool sizesGreyed = false;
+        bool recordLengthBlack = false;
         f.onBox = [&](const MessageBoxRequest&) {
             disabledDuring = !f.enabled(IDC_TEXT_COUNT);
             during = f.widget(IDC_TEXT_COUNT)->palette();
+            sizesGreyed = true;
+            for (int id : {IDC_TEXT_SIZE, IDC_CSV_SIZE}) {
+                QWidget* display = f.widget(id);
+                sizesGreyed =
+                    sizesGreyed && !display->isEnabled() &&
+                    display->palette().color(QPalette::Disabled, QPalette::Text) == kGreyText &&
+                    DarkestInside(display) > 80;
+            }
+            recordLengthBlack = DarkestInside(f.widget(IDC_CSV_RECLEN)) < 50;
         };
         f.command(IDC_MAKE_TEXT);
         QVERIFY(f.waitForBoxes(1));
         QVERIFY(disabledDuring);
+        QVERIFY(sizesGreyed);
+        QVERIFY(recordLengthBlack);
         QCOMPARE(during.color(QPalette::Disabled, QPalette::Base), kBlack);
-        QCOMPARE(during.color(QPalette::Disabled, QPalette::Text), kGreen);
+        QCOMPARE(during.color(QPalette::Disabled, QPalette::Text), kGreyText);
         QVERIFY(f.enabled(IDC_TEXT_COUNT));
         const QPalette after = f.widget(IDC_TEXT_COUNT)->palette();
         QCOMPARE(after.color(QPalette::Active, QPalette::Base), kWhite);

@@ -179,6 +179,13 @@ private slots:
             << "レコード長は0から2047483648の範囲で指定してください" << true;
         QTest::newRow("negative field length") << false << int(IDC_CSV_FIELDLEN) << "-1"
                                                << "項目長は0以上の値を指定してください" << true;
+        const QString negativeCount = "レコード件数は0以上の値を指定してください";
+        QTest::newRow("negative text count")
+            << true << int(IDC_TEXT_COUNT) << "-5" << negativeCount << true;
+        QTest::newRow("negative csv count")
+            << false << int(IDC_CSV_COUNT) << "-5" << negativeCount << true;
+        QTest::newRow("negative field count") << false << int(IDC_CSV_FIELDS) << "-5"
+                                              << "項目数は0以上の値を指定してください" << true;
         QTest::newRow("csv empty path") << false << int(IDC_CSV_PATH) << "" << kNoName << false;
     }
     void refusedStarts() {
@@ -196,7 +203,11 @@ private slots:
         std::string newValue = value.toStdString();
         if (field == pathField && !newValue.empty())
             newValue = f.path(newValue);
-        f.setText(field, newValue);
+        if (newValue.empty())
+            f.setText(field, newValue);
+        else
+            f.paste(field, newValue);
+        QCOMPARE(f.text(field), newValue);
         // The other shape's path is not looked at.
         f.setText(text ? IDC_CSV_PATH : IDC_TEXT_PATH, "");
         QVERIFY(f.boxes.empty());
@@ -395,22 +406,141 @@ private slots:
         QCOMPARE(f.text(IDC_PERCENT), std::string("0"));
     }
 
-    // The path is read with room for 259 characters: a field holding 260
-    // names the file by its first 259.
-    void longPathUsesFirst259() {
+    // The path is read whole: it names exactly the file it holds, or the
+    // start is refused before anything is touched; never another name.
+    void pathIsReadWhole_data() {
+        QTest::addColumn<QString>("name"); // appended to the folder and "/"
+        QTest::addColumn<bool>("usable");
+        // The folder's path and "/" take the rest of the lengths below.
+        const int folderBytes = int(DialogFixture().path("").size());
+        const QString kanji = QString::fromUtf8("漢");
+        QTest::newRow("259 bytes") << QString(259 - folderBytes, 'p') << true;
+        QTest::newRow("260 characters") << QString(260 - folderBytes, 'p') << false;
+        QTest::newRow("short Japanese") << kanji.repeated(40) + ".txt" << true;
+        // About 275 bytes: a name the old 259-byte read cut short.
+        QTest::newRow("long Japanese")
+            << kanji.repeated((275 - folderBytes - 4) / 3) + ".txt" << false;
+        QTest::newRow("260 Japanese characters") << kanji.repeated(260 - folderBytes) << false;
+    }
+    void pathIsReadWhole() {
+        QFETCH(QString, name);
+        QFETCH(bool, usable);
         DialogFixture f;
-        std::string path = f.path("");
-        path += std::string(260 - path.size(), 'p');
-        QCOMPARE(path.size(), std::size_t(260));
-        f.setText(IDC_TEXT_PATH, path);
+        const std::string path = f.path(name.toStdString());
+        f.paste(IDC_TEXT_PATH, path);
         QCOMPARE(f.text(IDC_TEXT_PATH), path);
         f.setText(IDC_TEXT_COUNT, "0");
         f.command(IDC_MAKE_TEXT);
-        const std::string used = path.substr(0, 259);
-        QVERIFY(FileExists(used));
-        QVERIFY(!FileExists(path));
+        if (usable) {
+            QVERIFY(f.waitForBoxes(1));
+            QCOMPARE(f.boxes[0].text, std::string(kCreated));
+            QCOMPARE(f.boxes[0].caption, path);
+        } else {
+            QCOMPARE(f.boxes.size(), std::size_t(1));
+            QCOMPARE(f.boxes[0].text,
+                     std::string("ファイル名が長すぎます（UTF-8で259バイトまで指定できます）"));
+            QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
+            QCOMPARE(RunState.active.load(), 0);
+        }
+        std::vector<std::string> made;
+        for (const auto& entry : std::filesystem::directory_iterator(f.folder.path().toStdString()))
+            made.push_back(entry.path().string());
+        QCOMPARE(made, usable ? std::vector<std::string>{path} : std::vector<std::string>{});
+    }
+
+    // The exit command comes after the run has ended but before the timer's
+    // check: the run's one message is shown first, then the dialog ends,
+    // and no second message follows. The timer runs at its real pace, so
+    // its first check is 2 s away.
+    void exitAnnouncesEndedRunFirst_data() {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("disk full, Esc") << true << false;
+        QTest::newRow("created, close box") << false << true;
+    }
+    void exitAnnouncesEndedRunFirst() {
+        QFETCH(bool, diskFull);
+        QFETCH(bool, closeBox);
+        DialogFixture f(1);
+        const std::string path = diskFull ? "/dev/full" : f.path("ended.txt");
+        f.setText(IDC_TEXT_PATH, path);
+        f.setText(IDC_TEXT_COUNT, "1000");
+        int endResultAtBox = -1;
+        f.onBox = [&](const MessageBoxRequest&) { endResultAtBox = f.endResult(); };
+        f.command(IDC_MAKE_TEXT);
+        QVERIFY(PumpUntil([] { return RunState.active.load() == 0; }, 1500));
+        QVERIFY(f.dlg->ticks.empty());
+        QVERIFY(f.boxes.empty());
+
+        if (closeBox)
+            f.window()->close();
+        else
+            QTest::keyClick(f.window()->focusWidget(), Qt::Key_Escape);
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(endResultAtBox, 0);
+        QCOMPARE(f.endResult(), IDCANCEL);
+        if (diskFull) {
+            QCOMPARE(f.boxes[0].text, std::string("DISK IS FULL"));
+            QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
+        } else {
+            QCOMPARE(f.boxes[0].text, std::string(kCreated));
+            QCOMPARE(f.boxes[0].caption, path);
+            QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(1000 * 256));
+        }
+        QTest::qWait(2300);
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QVERIFY(f.dlg->ticks.empty());
+    }
+
+    // A window destroyed from outside ends an idle dialog at once, in
+    // silence; a writing run is not cut off: the dialog ends after it, once
+    // its end has been told.
+    void lostWindowEndsOnceNoRunWrites() {
+        {
+            DialogFixture f;
+            LoseWindowForTesting(f.dlg.get());
+            QCOMPARE(f.endResult(), IDCANCEL);
+            QVERIFY(f.boxes.empty());
+        }
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "10000");
+        const std::string path = f.path("kept.txt");
+        f.setText(IDC_TEXT_PATH, path);
+        bool keptWhileWriting = false;
+        auto* percent = qobject_cast<QLineEdit*>(f.widget(IDC_PERCENT));
+        QObject::connect(percent, &QLineEdit::textChanged, percent, [&](const QString& text) {
+            if (text != "50")
+                return;
+            LoseWindowForTesting(f.dlg.get());
+            PumpUntil([&] { return f.dlg->ticks.size() >= 2; });
+            keptWhileWriting = RunState.running.load() == 1 && f.endResult() == 0;
+        });
+        f.command(IDC_MAKE_TEXT);
         QVERIFY(f.waitForBoxes(1));
-        QCOMPARE(f.boxes[0].caption, used);
+        QVERIFY(keptWhileWriting);
+        QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        QCOMPARE(f.endResult(), IDCANCEL);
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(10000) * 256);
+    }
+
+    // Zero CSV counts are empty runs, started and announced like any other.
+    void zeroCsvCountsMakeEmptyFiles_data() {
+        QTest::addColumn<int>("field");
+        QTest::newRow("records") << int(IDC_CSV_COUNT);
+        QTest::newRow("fields") << int(IDC_CSV_FIELDS);
+    }
+    void zeroCsvCountsMakeEmptyFiles() {
+        QFETCH(int, field);
+        DialogFixture f;
+        const std::string path = f.path("empty.csv");
+        WriteFile(path, "old content");
+        f.setText(IDC_CSV_PATH, path);
+        f.paste(field, "0");
+        f.command(IDOK);
+        QVERIFY(f.waitForBoxes(1));
+        QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(0));
+        verifyIdle(f);
     }
 
     // Failures are told as failures, never as a created file.

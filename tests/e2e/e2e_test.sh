@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end: start the program, make a TEXT and a CSV file with the
 # keyboard, press Esc during a run (the program must stay) and at rest (it
-# must end). Runs inside an X server (xvfb-run) and drives it with xdotool.
+# must end), press Esc right after a run to a full disk (its message comes
+# first), and destroy the window from outside, at rest and during a run.
+# Runs inside an X server (xvfb-run) and drives it with xdotool.
 set -euo pipefail
 
 program=$1
@@ -144,3 +146,51 @@ rm -f "$big_file"
 # --- Esc at rest ends the program -------------------------------------------
 end_program
 echo "Esc at rest ok"
+
+# Waits up to $1 seconds for the program to end.
+wait_end() {
+    for ((i = 0; i < $1 * 10; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && return 1
+    wait "$pid" || true
+    pid=
+}
+
+# --- Esc right after a run to a full disk: the message, then the end ------
+start_program
+keys shift+Tab shift+Tab shift+Tab
+type_text 1000
+keys Tab Tab
+type_text /dev/full
+keys Tab space
+sleep 0.5
+keys Escape
+dismiss_box MORVANE
+wait_end 5 || fail "the program did not end after the disk-full message"
+echo "Esc after a failed run ok"
+
+# --- The window destroyed from outside ---------------------------------------
+start_program
+xdotool windowclose "$main_window"
+wait_end 5 || fail "the program stayed after its window was destroyed at rest"
+
+start_program
+big_file=$work/destroyed.txt
+keys shift+Tab shift+Tab shift+Tab
+type_text 3000000
+keys Tab
+type_text 254
+keys Tab
+type_text "$big_file"
+keys Tab space
+sleep 0.5
+xdotool windowclose "$main_window"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "destroying the window cut off a run"
+dismiss_box "$big_file" 120
+check_file "$big_file" '^([0-9][A-Za-z]){127}$' $((3000000 * 256))
+wait_end 5 || fail "the program stayed after the run of a destroyed window"
+rm -f "$big_file"
+echo "window destroyed from outside ok"

@@ -322,8 +322,11 @@ void TestDialogWindow::disablingAnEditAsksAgainAndRepaints() {
     d.dlg->clear();
     QVERIFY(!d.dlg->m_textCount.EnableWindow(FALSE)); // was enabled
     QCOMPARE(d.dlg->colours, (std::vector<ColourRequest>{{IDC_TEXT_COUNT, CTLCOLOR_STATIC}}));
+    // The brush is the handler's; the text is greyed whatever it set.
     const QPalette off = d.control(IDC_TEXT_COUNT)->palette();
-    QCOMPARE(off.color(QPalette::Disabled, QPalette::Text), QColor(0, 255, 0));
+    QCOMPARE(
+        off.color(QPalette::Disabled, QPalette::Text),
+        QColor(GetRValue(kGrayTextColour), GetGValue(kGrayTextColour), GetBValue(kGrayTextColour)));
     QCOMPARE(off.color(QPalette::Disabled, QPalette::Base), QColor(0, 0, 0));
 
     // Enabling again gives back the edit's own request and the system text.

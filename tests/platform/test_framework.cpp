@@ -1,13 +1,22 @@
 // The framework around the dialog: messages sent from a worker thread,
 // timers, message boxes, the modal loop and the end of a window's life,
 // icons and painting.
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "platform/qt/qt_private.h"
@@ -77,6 +86,9 @@ private slots:
     void workerMessagesArriveDuringAHookedBox();
     void workerMessagesArriveDuringARealBox();
     void messageBoxFromAWorkerOpensOnTheGuiThread();
+    void qtTextsAreJapanese();
+    void realBoxIsWideEnoughForItsCaption_data();
+    void realBoxIsWideEnoughForItsCaption();
     void messageBoxCaptionDefaultsToTheAppName();
     void timersRepeatUntilKilled();
     void timerIdReuseReplacesAndSpeedupDivides();
@@ -137,6 +149,60 @@ void TestFramework::workerMessagesArriveDuringARealBox() {
     QCOMPARE(shownTitle, QStringLiteral("C:\\TEMP\\SAMPLE.txt"));
     QCOMPARE(worker.readBack, QStringLiteral("42"));
     QCOMPARE(Text(d.dlg->m_percent), QStringLiteral("42"));
+}
+
+// Qt's own texts speak Japanese once a dialog exists: an edit's context
+// menu, whatever the locale (the tests run in C.UTF-8). Without the
+// catalogue nothing is installed and the program goes on in English.
+void TestFramework::qtTextsAreJapanese() {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    QVERIFY(!LoadQtTranslations(QDir::temp().filePath("no-such-folder")));
+    if (!QFileInfo::exists(QDir(folder).filePath("qtbase_ja.qm")))
+        QSKIP("Qt's Japanese catalogue is not installed (qt6-translations-l10n)");
+    OpenDialog d;
+    auto* edit = qobject_cast<QLineEdit*>(d.control(IDC_TEXT_PATH));
+    QVERIFY(edit);
+    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section('\t', 0, 0).section('(', 0, 0).remove('&').trimmed();
+    for (const char* expected : {"元に戻す", "切り取り", "コピー", "貼り付け", "すべてを選択"})
+        QVERIFY2(texts.contains(QString::fromUtf8(expected)), qPrintable(texts.join(" / ")));
+}
+
+void TestFramework::realBoxIsWideEnoughForItsCaption_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("short") << "MORVANE";
+    QTest::newRow("path") << "/home/user/データ/負荷試験/2024/sample_data_0001.txt";
+    QTest::newRow("wider than the screen") << QString("/tmp/") + QString(300, 'p') + ".txt";
+}
+
+// The box is as wide as a title bar needs to show its caption whole (the
+// caption in a bold font a quarter larger than the application's, and
+// room for the bar's icon and buttons), but never wider than the screen.
+void TestFramework::realBoxIsWideEnoughForItsCaption() {
+    QFETCH(QString, caption);
+    OpenDialog d;
+    int shownWidth = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shownWidth = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    d.dlg->MessageBox("データファイルが作成されました", caption.toUtf8().constData());
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.25);
+    const int needed = QFontMetrics(title).horizontalAdvance(caption) + 100;
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    QVERIFY2(shownWidth >= std::min(needed, screen),
+             qPrintable(QString("%1 < %2").arg(shownWidth).arg(std::min(needed, screen))));
+    QVERIFY(shownWidth <= screen);
 }
 
 void TestFramework::messageBoxFromAWorkerOpensOnTheGuiThread() {

@@ -28,6 +28,9 @@ if(MORVANE_BUILD_GUI)
     # display plugins are loaded by name at run time, so no library check
     # can find them.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins")
+    # Qt's own texts (edit menus, box buttons) in Japanese; without the
+    # catalogue the program still starts, with those texts in English.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
     set(CPACK_DEBIAN_PACKAGE_CONFLICTS morvane-cli)
     set(CPACK_DEBIAN_PACKAGE_REPLACES morvane-cli)
     set(CPACK_DEBIAN_PACKAGE_PROVIDES morvane-cli)

@@ -21,6 +21,7 @@
 #endif
 
 #include "cli/console.h"
+#include "cli/parts.h"
 #include "cli/progress_text.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
@@ -143,6 +144,7 @@ std::string DryRunText(const CliJob& job) {
     text += "\nbytes          ";
     text += FormatDigitGroups(bytes);
     text += "\n";
+    text += PartDryRunText(PartOf(job));
     return text;
 }
 
@@ -164,13 +166,15 @@ int RunJob(const CliJob& job) {
         std::fprintf(stderr, "morvane-cli: key %s (give it to --key to make this file again)\n",
                      KeyText(key).c_str());
 
-    job.Store(GenSettings);
+    // A part is a run of its own records, from its first record on.
+    const PartRange part = PartOf(job);
+    StorePart(job, part, GenSettings, RunParam);
     SetRunPath(RunParam, job.output); // ParseCommandLine has checked that it fits
     RunParam.hasKey = true;
     std::memcpy(RunParam.key, key, sizeof key);
     RunParam.outputFd = toStandardOutput ? StandardOutputDescriptor() : -1;
 
-    const std::int64_t total = job.FileBytes();
+    const std::int64_t total = part.bytes;
     const Clock::time_point start = Clock::now();
     const bool showProgress = !job.quiet && IsTerminal(2);
     ProgressLine progress(total, start);
@@ -202,9 +206,10 @@ int RunJob(const CliJob& job) {
     switch (RunState.outcome) {
     case RunOutcome::Success:
         if (!job.quiet)
-            std::fprintf(stderr, "morvane-cli: wrote %s bytes to %s in %.1f s (%s)\n",
-                         DigitGroups(written).c_str(), name.c_str(), seconds,
-                         FormatRate(written, seconds).c_str());
+            std::fprintf(stderr, "morvane-cli: wrote %s bytes%s to %s in %.1f s (%s)\n",
+                         DigitGroups(written).c_str(),
+                         part.Whole() ? "" : (" of " + PartText(part)).c_str(), name.c_str(),
+                         seconds, FormatRate(written, seconds).c_str());
         return kExitSuccess;
     case RunOutcome::Stopped:
         // Everything handed over was written out before the close.

@@ -32,6 +32,8 @@ Examples:
       the same kind of file, compressed on the way
   morvane-cli text --length 1000 --chars digits --dry-run out.txt
       the record length and size, without writing anything
+  morvane-cli text --seed 1700000000 --parts 4 --part 0 out.txt.0
+      the first of four parts that, made anywhere and joined, are the file
 
 The key of every run is printed on standard error; --key with it makes the
 same file again. Exit status: 0 the file was written whole, 1 the run

@@ -324,15 +324,18 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
                                 "\n"};
 
     // The job is done; the file must be too.
-    char more[kShownBytes];
+    // One byte past those shown tells whether to say there are more.
+    char more[kShownBytes + 1];
     const std::int64_t extra = ReadFull(fd, more, sizeof more);
     if (extra < 0)
         return {kExitUsage, "cannot read " + name + ": " + std::strerror(errno) + "\n"};
-    if (extra > 0)
+    if (extra > 0) {
+        const std::size_t shown = std::min(std::size_t(extra), kShownBytes);
         return Differs(Verdict(name, "longer than " + whose + ": it goes on past byte offset " +
                                          std::to_string(offset) + ", where " + whose +
-                                         " ends, with " + QuoteBytes({more, std::size_t(extra)}) +
-                                         (extra == std::int64_t(kShownBytes) ? "..." : "")));
+                                         " ends, with " + QuoteBytes({more, shown}) +
+                                         (std::size_t(extra) > shown ? "..." : "")));
+    }
     return {kExitSuccess,
             Verdict(name, "matches " + whose + " (" + DigitGroups(offset) + " bytes)")};
 }

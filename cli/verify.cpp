@@ -183,7 +183,7 @@ VerifyResult Differs(std::string message) {
 // redrawn in place a few times a second.
 class CheckLine {
 public:
-    CheckLine(std::int64_t total) : m_total(total), m_start(Clock::now()) {}
+    explicit CheckLine(std::int64_t total) : m_total(total), m_start(Clock::now()) {}
 
     void Update(std::int64_t done) {
         const Clock::time_point now = Clock::now();

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -32,8 +31,7 @@
 #include <unistd.h>
 #endif
 
-#include "cli/console.h"
-#include "cli/progress_text.h"
+#include "cli/progress_line.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
 #include "engine/run.h"
@@ -179,50 +177,6 @@ VerifyResult Differs(std::string message) {
     return {kExitRunFailed, std::move(message)};
 }
 
-// The progress line of a check on standard error, as a run draws its own:
-// redrawn in place a few times a second.
-class CheckLine {
-public:
-    explicit CheckLine(std::int64_t total) : m_total(total), m_start(Clock::now()) {}
-
-    void Update(std::int64_t done) {
-        const Clock::time_point now = Clock::now();
-        if (m_drawn && now - m_lastDraw < std::chrono::milliseconds(250))
-            return;
-        Draw(done, now);
-    }
-
-    void Finish(std::int64_t done) {
-        Draw(done, Clock::now());
-        std::fputs("\n", stderr);
-        std::fflush(stderr);
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-
-    void Draw(std::int64_t done, Clock::time_point now) {
-        const double seconds = std::chrono::duration<double>(now - m_start).count();
-        const std::string line = FormatProgressLine(done, m_total, seconds);
-        if (StandardErrorTakesEscapes()) {
-            std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
-        } else {
-            const std::size_t blanks = m_lastLength > line.size() ? m_lastLength - line.size() : 0;
-            std::fprintf(stderr, "\r%s%s", line.c_str(), std::string(blanks, ' ').c_str());
-        }
-        m_lastLength = line.size();
-        std::fflush(stderr);
-        m_drawn = true;
-        m_lastDraw = now;
-    }
-
-    std::int64_t m_total;
-    Clock::time_point m_start;
-    Clock::time_point m_lastDraw;
-    bool m_drawn = false;
-    std::size_t m_lastLength = 0;
-};
-
 bool IsTerminal(int fd) {
 #ifdef _WIN32
     return _isatty(fd) != 0;
@@ -363,7 +317,7 @@ int VerifyJob(const CliJob& job) {
     const std::string name = fromStandardInput ? std::string("standard input") : job.output;
 
     const bool showProgress = !job.quiet && IsTerminal(2);
-    CheckLine line(PartOf(job).bytes);
+    ProgressLine line(PartOf(job).bytes, ProgressLine::Clock::now());
     std::int64_t done = 0;
     const VerifyResult result = VerifyDescriptor(job, fd, name, [&](std::int64_t bytes) {
         done = bytes;

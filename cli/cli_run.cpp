@@ -20,7 +20,8 @@
 #include <unistd.h>
 #endif
 
-#include "cli/console.h"
+#include "cli/parts.h"
+#include "cli/progress_line.h"
 #include "cli/progress_text.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
@@ -59,53 +60,6 @@ extern "C" void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
-// The progress line on standard error, redrawn in place at the run's
-// progress steps, which come on this thread between two records.
-class ProgressLine final : public RunProgress {
-public:
-    ProgressLine(std::int64_t total, Clock::time_point start) : m_total(total), m_start(start) {}
-
-    void OnStep(int, int, std::int64_t bytesHandedOver) override {
-        const Clock::time_point now = Clock::now();
-        if (m_drawn && now - m_lastDraw < std::chrono::milliseconds(250))
-            return;
-        Draw(bytesHandedOver, now);
-    }
-    // The last line is drawn by Finish, after every run, ended early or not.
-    void OnEnd(RunOutcome, int) override {}
-
-    // The last state, then the line is left for the messages below it.
-    void Finish(std::int64_t done) {
-        Draw(done, Clock::now());
-        std::fputs("\n", stderr);
-        std::fflush(stderr);
-    }
-
-private:
-    void Draw(std::int64_t done, Clock::time_point now) {
-        const double seconds = std::chrono::duration<double>(now - m_start).count();
-        const std::string line = FormatProgressLine(done, m_total, seconds);
-        // Carriage return to redraw, then clear what a longer line left:
-        // with the terminal's erase sequence, or else with spaces.
-        if (StandardErrorTakesEscapes()) {
-            std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
-        } else {
-            const std::size_t blanks = m_lastLength > line.size() ? m_lastLength - line.size() : 0;
-            std::fprintf(stderr, "\r%s%s", line.c_str(), std::string(blanks, ' ').c_str());
-        }
-        m_lastLength = line.size();
-        std::fflush(stderr);
-        m_drawn = true;
-        m_lastDraw = now;
-    }
-
-    std::int64_t m_total;
-    Clock::time_point m_start;
-    Clock::time_point m_lastDraw;
-    bool m_drawn = false;
-    std::size_t m_lastLength = 0;
-};
-
 std::string KeyText(const std::uint64_t key[4]) {
     return std::to_string(key[0]) + "," + std::to_string(key[1]) + "," + std::to_string(key[2]) +
            "," + std::to_string(key[3]);
@@ -143,6 +97,7 @@ std::string DryRunText(const CliJob& job) {
     text += "\nbytes          ";
     text += FormatDigitGroups(bytes);
     text += "\n";
+    text += PartDryRunText(PartOf(job));
     return text;
 }
 
@@ -164,13 +119,15 @@ int RunJob(const CliJob& job) {
         std::fprintf(stderr, "morvane-cli: key %s (give it to --key to make this file again)\n",
                      KeyText(key).c_str());
 
-    job.Store(GenSettings);
+    // A part is a run of its own records, from its first record on.
+    const PartRange part = PartOf(job);
+    StorePart(job, part, GenSettings, RunParam);
     SetRunPath(RunParam, job.output); // ParseCommandLine has checked that it fits
     RunParam.hasKey = true;
     std::memcpy(RunParam.key, key, sizeof key);
     RunParam.outputFd = toStandardOutput ? StandardOutputDescriptor() : -1;
 
-    const std::int64_t total = job.FileBytes();
+    const std::int64_t total = part.bytes;
     const Clock::time_point start = Clock::now();
     const bool showProgress = !job.quiet && IsTerminal(2);
     ProgressLine progress(total, start);
@@ -202,9 +159,10 @@ int RunJob(const CliJob& job) {
     switch (RunState.outcome) {
     case RunOutcome::Success:
         if (!job.quiet)
-            std::fprintf(stderr, "morvane-cli: wrote %s bytes to %s in %.1f s (%s)\n",
-                         DigitGroups(written).c_str(), name.c_str(), seconds,
-                         FormatRate(written, seconds).c_str());
+            std::fprintf(stderr, "morvane-cli: wrote %s bytes%s to %s in %.1f s (%s)\n",
+                         DigitGroups(written).c_str(),
+                         part.Whole() ? "" : (" of " + PartText(part)).c_str(), name.c_str(),
+                         seconds, FormatRate(written, seconds).c_str());
         return kExitSuccess;
     case RunOutcome::Stopped:
         // Everything handed over was written out before the close.

@@ -4,6 +4,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/options.h"
+#include "cli/verify.h"
 
 int main(int argc, char* argv[]) {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
@@ -11,6 +12,8 @@ int main(int argc, char* argv[]) {
     std::fputs(parsed.err.c_str(), stderr);
     if (!parsed.run)
         return parsed.exitStatus;
+    if (parsed.verify)
+        return VerifyJob(parsed.job);
     if (parsed.job.dryRun) {
         std::fputs(DryRunText(parsed.job).c_str(), stdout);
         return kExitSuccess;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/parts.h"
 #include "engine/digit_groups.h"
 
 namespace {
@@ -31,10 +32,27 @@ Examples:
       the same kind of file, compressed on the way
   morvane-cli text --length 1000 --chars digits --dry-run out.txt
       the record length and size, without writing anything
+  morvane-cli text --seed 1700000000 --parts 4 --part 0 out.txt.0
+      the first of four parts that, made anywhere and joined, are the file
 
 The key of every run is printed on standard error; --key with it makes the
 same file again. Exit status: 0 the file was written whole, 1 the run
 failed, 2 bad usage (nothing was touched), 130 interrupted.
+)";
+
+const char kVerifyExamples[] = R"(
+Examples:
+  morvane-cli verify text --seed 1700000000 out.txt
+      checks out.txt against the file that "text --seed 1700000000" makes
+  morvane-cli verify csv --records 3460208 --key 1,2,3,4 - < data.csv
+      the same from standard input
+  morvane-cli verify text --key 1,2,3,4 --parts 4 --part 2 out.txt.2
+      checks one part of a job split into four
+
+Give the options the file was made with. The first byte that differs is
+told with its offset (counted from 0) and its record (counted from 1).
+Exit status: 0 the file matches, 1 it differs, 2 bad usage or a file that
+cannot be read.
 )";
 
 // The option texts as given, before conversion.
@@ -48,10 +66,12 @@ struct OptionTexts {
     std::string key;
     bool quiet = false;
     bool dryRun = false;
+    std::string parts;
+    std::string part;
     std::string output;
 };
 
-void AddCommonOptions(CLI::App& command, OptionTexts& texts) {
+void AddCommonOptions(CLI::App& command, OptionTexts& texts, bool verify) {
     command
         .add_option("--chars", texts.chars,
                     "characters: digits, letters or alnum (both, alternating)")
@@ -66,7 +86,25 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts) {
                                           "the generator's key: four decimal words, 0 to 2^64-1");
     key->type_name("K0,K1,K2,K3");
     seed->excludes(key);
-    command.add_flag("--quiet", texts.quiet, "print nothing but errors");
+    command.add_flag("--quiet", texts.quiet,
+                     verify ? "print nothing but a difference or an error"
+                            : "print nothing but errors");
+    command
+        .add_option("--parts", texts.parts,
+                    "split the job into N parts of whole records, with --part (the key must be "
+                    "given)")
+        ->type_name("N");
+    command
+        .add_option("--part", texts.part,
+                    verify ? "the part to check, 0 to N-1"
+                           : "the part to make, 0 to N-1: the N parts joined in order are the "
+                             "whole job")
+        ->type_name("K");
+    if (verify) {
+        command.add_option("FILE", texts.output, "file to check, or - for standard input")
+            ->required();
+        return;
+    }
     command.add_flag("--dry-run", texts.dryRun,
                      "print the record length and the size; write nothing");
     command.add_option("OUTPUT", texts.output, "file to write, or - for standard output")
@@ -164,14 +202,21 @@ std::optional<std::uint64_t> ParseKeyWord(std::string_view text) {
     return WholeText<std::uint64_t>(text);
 }
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
+namespace {
+
+// The command line of a job to make, or with verify of a job to check
+// (argv then starts at "verify").
+ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool verify) {
     ParsedCommandLine result;
-    CLI::App app{"Makes large files of random test data: TEXT records of random characters, or "
-                 "CSV records of fixed-width fields. The same engine and the same bytes as the "
-                 "MORVANE dialog.",
-                 "morvane-cli"};
+    result.verify = verify;
+    CLI::App app{verify ? "Checks that a file is byte for byte the one that a job with its key "
+                          "makes, regenerating the job alongside the file."
+                        : "Makes large files of random test data: TEXT records of random "
+                          "characters, or CSV records of fixed-width fields. The same engine and "
+                          "the same bytes as the MORVANE dialog.",
+                 verify ? "morvane-cli verify" : "morvane-cli"};
     app.require_subcommand(1);
-    app.footer(kExamples);
+    app.footer(verify ? kVerifyExamples : kExamples);
     app.set_version_flag("--version", "morvane-cli " MORVANE_VERSION);
     // The parser would take "/tmp" for an option on Windows; paths there
     // may start with '/', and our options are spelled the same everywhere.
@@ -186,7 +231,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
     textCommand
         ->add_option("--length", text.length, "characters in a record, before CR LF (default 254)")
         ->type_name("L");
-    AddCommonOptions(*textCommand, text);
+    AddCommonOptions(*textCommand, text, verify);
 
     OptionTexts csv;
     CLI::App* csvCommand = app.add_subcommand(
@@ -197,7 +242,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
         ->type_name("F");
     csvCommand->add_option("--field-length", csv.fieldLength, "characters in a field (default 8)")
         ->type_name("W");
-    AddCommonOptions(*csvCommand, csv);
+    AddCommonOptions(*csvCommand, csv, verify);
+    if (!verify)
+        // Listed here for the help; ParseCommandLine reads it.
+        app.add_subcommand("verify", "check a file against the job that makes it: verify "
+                                     "text|csv [OPTIONS] FILE");
 
     std::ostringstream out;
     std::ostringstream err;
@@ -264,7 +313,15 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
         else if (fault != JobFault::None)
             check.Refuse("the options make no file a run can write");
     }
-    if (check.Message().empty()) {
+    if (check.Message().empty())
+        check.Refuse(ReadPartOptions(check.Given("--parts"), texts.parts, check.Given("--part"),
+                                     texts.part, job));
+    if (check.Message().empty() && verify && !job.hasKey)
+        check.Refuse("verify: give the key the file was made with, by --key or --seed");
+    if (check.Message().empty() && verify) {
+        if (job.output.empty())
+            check.Refuse("FILE: the path is empty");
+    } else if (check.Message().empty()) {
         if (job.output.empty())
             check.Refuse("OUTPUT: the path is empty");
         else if (job.output.size() > kMaxPathBytes)
@@ -282,4 +339,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
     result.run = true;
     result.job = job;
     return result;
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
+    if (argc > 1 && std::string_view(argv[1]) == "verify")
+        return ParseJobCommandLine(argc - 1, argv + 1, true);
+    return ParseJobCommandLine(argc, argv, false);
 }

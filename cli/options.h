@@ -19,6 +19,10 @@ struct CliJob : Job {
     bool quiet = false;
     bool dryRun = false;
     std::string output; // a path, or "-" for standard output
+    // --parts N --part K: the job is split into N parts and this makes
+    // (or checks) part K alone; 1 and 0 for the whole job.
+    std::int64_t parts = 1;
+    std::int64_t part = 0;
 };
 
 // What a command line comes to: a job to run, or an exit status with the
@@ -26,6 +30,9 @@ struct CliJob : Job {
 // error on standard error, each ending in a newline).
 struct ParsedCommandLine {
     bool run = false;
+    // "verify text|csv ... FILE": job.output is the file to check, or "-"
+    // for standard input, and the job has its key.
+    bool verify = false;
     int exitStatus = 0;
     std::string out;
     std::string err;
@@ -38,6 +45,8 @@ constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 
+// "morvane-cli verify ..." is read as the job after "verify", with FILE
+// for OUTPUT, without --dry-run and with the key required.
 ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]);
 
 // A plain decimal number in [min, max]: ASCII digits only, with one

@@ -2,7 +2,7 @@
 # Stands in for morvane-cli when help2man reads its help: the subcommands'
 # options are listed only by "morvane-cli text --help" and "csv --help", so
 # --help here prints the program's help with both of theirs put in before
-# the examples, which all three share.
+# the examples, which all three share, and what verify adds.
 set -e
 cli=$1
 shift
@@ -13,6 +13,9 @@ case $1 in
         echo "Options of $command:"
         "$cli" "$command" --help | sed -n '/^Options:/,/^Examples:/p' | sed '1d;$d'
     done
+    # verify takes the options of text and csv; its examples and notes.
+    echo "Checking a file (verify text|csv [OPTIONS] FILE):"
+    "$cli" verify text --help | sed -n '/^Examples:/,$p' | sed '1d'
     "$cli" --help | sed -n '/^Examples:/,$p'
     ;;
 *) exec "$cli" "$@" ;;

@@ -7,6 +7,7 @@
 #include "engine/job.h"
 
 #include <cstring>
+#include <limits>
 
 #include "engine/number_text.h"
 
@@ -35,6 +36,20 @@ JobFault FieldLengthFault(std::int64_t fieldLength) {
     if (fieldLength > kMaxCsvFieldLength)
         return JobFault::FieldLengthTooLong;
     return JobFault::None;
+}
+
+std::optional<std::uint64_t> DrawsBefore(std::int64_t firstRecord, std::int64_t a, std::int64_t b) {
+    if (firstRecord == 0)
+        return 0;
+    if (firstRecord < 0 || a < 0 || b < 0)
+        return std::nullopt;
+    std::uint64_t product = std::uint64_t(firstRecord);
+    for (const std::uint64_t factor : {std::uint64_t(a), std::uint64_t(b)}) {
+        if (factor != 0 && product > std::numeric_limits<std::uint64_t>::max() / factor)
+            return std::nullopt;
+        product *= factor;
+    }
+    return product;
 }
 
 Job Job::Text(std::int64_t records, std::int64_t length, CharMode mode) {

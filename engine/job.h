@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "engine/gen_settings.h"
@@ -38,6 +39,13 @@ enum class JobFault {
 // The length rules a run applies to the settings it reads.
 JobFault TextLengthFault(std::int64_t length);
 JobFault FieldLengthFault(std::int64_t fieldLength);
+
+// The draws of the records before record firstRecord (0-based) of a run
+// whose records take drawsPerRecord = a x b draws each (every character is
+// one draw): firstRecord x a x b. Nothing when firstRecord > 0 and a factor
+// is negative or the product does not fit in 64 bits; 0 for firstRecord 0.
+std::optional<std::uint64_t> DrawsBefore(std::int64_t firstRecord, std::int64_t a,
+                                         std::int64_t b = 1);
 
 // The defaults are the dialog's opening values.
 struct Job {

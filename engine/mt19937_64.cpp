@@ -9,11 +9,17 @@
 
 #include "engine/char_kernels.h"
 #include "engine/char_kernels_impl.h"
+#include "engine/mt64_jump.h"
 #include "engine/mt64_recurrence.h"
 
 namespace {
 
 constexpr int kWords = Mt19937_64::kStateWords;
+// Below this many draws a discard walks the state block by block, which
+// costs about a microsecond a block; the jump-ahead costs some milliseconds
+// whatever the distance.
+constexpr unsigned long long kLongestStep = 1ULL << 20;
+
 // The field kernel counts its cycle in 32 bits.
 constexpr std::int64_t kLongestKernelField = std::int64_t(1) << 30;
 
@@ -71,6 +77,19 @@ int Mt19937_64::ReadyWords() {
 Mt19937_64::result_type Mt19937_64::operator()() {
     ReadyWords();
     return char_kernels::TemperWord(m_state[m_index++]);
+}
+
+void Mt19937_64::discard(unsigned long long z) {
+    static_assert(kWords == kMt64StateWords);
+    if (z >= kLongestStep) {
+        JumpAhead(m_state, m_index, z); // m_index is always one it takes
+        return;
+    }
+    while (z > 0) {
+        const int n = int(std::min<unsigned long long>(z, unsigned(ReadyWords())));
+        m_index += n;
+        z -= unsigned(n);
+    }
 }
 
 char Mt19937_64::Char(CharMode mode, std::int64_t position) {
@@ -147,8 +166,8 @@ void Mt19937_64::FillFields(char* out, std::int64_t fieldCount, std::int64_t fie
     std::uint32_t phase = (firstField & 1) ? 0 : std::uint32_t(fieldLength);
     for (std::int64_t left = fieldCount * fieldLength; left > 0;) {
         const int n = int(std::min<std::int64_t>(left, ReadyWords()));
-        phase = FieldsFromWords(m_state + m_index, std::size_t(n), out,
-                                std::uint32_t(fieldLength), phase);
+        phase = FieldsFromWords(m_state + m_index, std::size_t(n), out, std::uint32_t(fieldLength),
+                                phase);
         out += n;
         left -= n;
         m_index += n;

@@ -34,6 +34,12 @@ public:
     // pass every 312 draws.
     result_type operator()();
 
+    // Advances as z draws would, without making them: afterwards the
+    // state is exactly what z calls of operator() leave. Short distances
+    // are stepped; longer ones take the jump-ahead, some milliseconds
+    // whatever z is.
+    void discard(unsigned long long z);
+
     // Draws exactly one output r: "0123456789"[r % 10] for Digits,
     // "A..Za..z"[r % 52] for Letters, and for Alphanumeric a letter at an
     // odd position and a digit at an even one. Any other mode draws

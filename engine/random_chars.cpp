@@ -26,6 +26,10 @@ std::uint64_t NextRandom64() {
     return g_generator();
 }
 
+void DiscardRandom(std::uint64_t draws) {
+    g_generator.discard(draws);
+}
+
 char RandomChar(CharMode mode, std::int64_t position) {
     return g_generator.Char(mode, position);
 }

@@ -16,6 +16,10 @@ void SeedRandom(const std::uint64_t key[4]);
 // which seeds a generator never seeded with the reference default).
 std::uint64_t NextRandom64();
 
+// Advances the process's generator as draws outputs would
+// (Mt19937_64::discard).
+void DiscardRandom(std::uint64_t draws);
+
 // One character of one draw, as Mt19937_64::Char.
 char RandomChar(CharMode mode, std::int64_t position);
 

@@ -93,8 +93,8 @@ private:
 // The common frame from the opening of the file to the end. writeRecord
 // returns false when a write failed; errno then tells why.
 template <class RecordCount, class WriteRecord>
-void RunFile(const RunParamRecord& param, RecordCount recordCount, WriteRecord writeRecord,
-             RunOutcome& outcome, int& error) {
+void RunFile(const RunParamRecord& param, RecordCount recordCount, std::uint64_t drawsBefore,
+             WriteRecord writeRecord, RunOutcome& outcome, int& error) {
     Progress progress(param.progress, recordCount());
     RunState.running.store(1);
     RunState.bytesWritten = 0;
@@ -106,6 +106,9 @@ void RunFile(const RunParamRecord& param, RecordCount recordCount, WriteRecord w
         BuildClockKey(key);
         SeedRandom(key);
     }
+    // A run that starts inside a larger job begins where that job's
+    // generator stands at its first record.
+    DiscardRandom(drawsBefore);
 
     outcome = RunOutcome::Success;
     error = 0;
@@ -167,7 +170,8 @@ DWORD TextRunThread(void* paramAddress) {
         Finish(RunOutcome::Success, 0);
         return 0;
     }
-    if (TextLengthFault(length) != JobFault::None) {
+    const auto drawsBefore = DrawsBefore(param.firstRecord, length);
+    if (TextLengthFault(length) != JobFault::None || !drawsBefore) {
         Finish(RunOutcome::Refused, 0);
         return 0;
     }
@@ -201,7 +205,8 @@ DWORD TextRunThread(void* paramAddress) {
     RunOutcome outcome;
     int error;
     RunFile(
-        param, [] { return GenSettings.textRecordCount; }, writeRecord, outcome, error);
+        param, [] { return GenSettings.textRecordCount; }, *drawsBefore, writeRecord, outcome,
+        error);
     // The buffer goes before the close so that the end looks the same
     // whatever the close reports.
     std::free(record);
@@ -224,6 +229,11 @@ DWORD CsvRunThread(void* paramAddress) {
         return 0;
     }
     const std::int64_t fieldCount = GenSettings.csvFieldCount;
+    const auto drawsBefore = DrawsBefore(param.firstRecord, fieldCount, fieldLength);
+    if (!drawsBefore) {
+        Finish(RunOutcome::Refused, 0);
+        return 0;
+    }
 
     int fd;
     if (!OpenOutput(param, fd)) {
@@ -266,7 +276,8 @@ DWORD CsvRunThread(void* paramAddress) {
     RunOutcome outcome;
     int error;
     RunFile(
-        param, [] { return GenSettings.csvRecordCount; }, writeRecord, outcome, error);
+        param, [] { return GenSettings.csvRecordCount; }, *drawsBefore, writeRecord, outcome,
+        error);
     EndRun(param, fd, outcome, error);
     return 0;
 }

@@ -57,6 +57,13 @@ struct RunParamRecord {
     // the run writes to instead of opening path, and closes at its end as
     // it would its own file; -1 to open path.
     int outputFd = -1;
+    // The run writes the records of a larger job from this one on
+    // (0-based): after seeding, the generator skips the draws of the
+    // records before it, so that the file is exactly that stretch of the
+    // whole job's file. The record count in GenSettings is the run's own.
+    // 0 (the dialog's way) is the whole job; a run refuses a value whose
+    // draws do not fit in 64 bits.
+    std::int64_t firstRecord = 0;
 };
 
 // The longest output path the run record holds, its terminating zero aside.

@@ -1,5 +1,6 @@
 # bash completion for morvane-cli.
-# The subcommand comes first; each has its own options. Options that take
+# The subcommand comes first (verify takes text or csv after it); each has
+# its own options. Options that take
 # a number or a key complete to nothing, so that the shell does not offer
 # file names where a number belongs.
 
@@ -7,9 +8,12 @@ _morvane_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local command="" i
+    local command="" verify="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
+            verify)
+                [[ -z $verify ]] && verify=1
+                ;;
             text | csv)
                 command=${words[i]}
                 break
@@ -18,7 +22,11 @@ _morvane_cli() {
     done
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'text csv --help --version' -- "$cur"))
+        if [[ -n $verify ]]; then
+            COMPREPLY=($(compgen -W 'text csv --help' -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W 'text csv verify --help --version' -- "$cur"))
+        fi
         return
     fi
 
@@ -27,13 +35,14 @@ _morvane_cli() {
             COMPREPLY=($(compgen -W 'digits letters alnum' -- "$cur"))
             return
             ;;
-        --records | --length | --fields | --field-length | --seed | --key)
+        --records | --length | --fields | --field-length | --seed | --key | --parts | --part)
             return
             ;;
     esac
 
     if [[ $cur == -* ]]; then
-        local options='--records --chars --seed --key --quiet --dry-run --help'
+        local options='--records --chars --seed --key --parts --part --quiet --help'
+        [[ -z $verify ]] && options+=' --dry-run'
         if [[ $command == text ]]; then
             options+=' --length'
         else
@@ -43,7 +52,8 @@ _morvane_cli() {
         return
     fi
 
-    # OUTPUT: a file name, or - for standard output.
+    # OUTPUT (or the FILE that verify reads): a file name, or - for
+    # standard output (input).
     _filedir
 } &&
     complete -F _morvane_cli morvane-cli

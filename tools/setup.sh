@@ -12,6 +12,7 @@ packages=(
     fonts-ipafont-gothic qt6-translations-l10n
     xvfb xauth xdotool
     help2man dpkg-dev file bash-completion desktop-file-utils appstream
+    parallel
 )
 if (($#)); then
     packages=("$@")

@@ -133,6 +133,7 @@ void ResetSettings() {
     ResetGenSettings();
     RunParam.hasKey = false;
     RunParam.outputFd = -1;
+    RunParam.firstRecord = 0;
 }
 
 void SetText(std::int64_t count, std::int64_t length, CharMode mode) {

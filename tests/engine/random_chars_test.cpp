@@ -80,6 +80,32 @@ TEST(Mt19937_64, SingleSeedEqualsTheStandardEngine) {
     }
 }
 
+// discard must leave the state that single draws leave, on both sides of
+// the distance where it changes from stepping to the jump, from a fresh
+// seeding, from inside a block and from a generator never seeded.
+TEST(Mt19937_64, DiscardEqualsSingleDraws) {
+    const unsigned long long distances[] = {0,        1,      311, 312, 313, 1000, (1u << 20) - 1,
+                                            1u << 20, 3000017};
+    for (const unsigned long long z : distances) {
+        for (const int drawnBefore : {0, 7, 312}) {
+            Mt19937_64 ours(1700000000);
+            std::mt19937_64 standard(1700000000);
+            for (int i = 0; i < drawnBefore; ++i)
+                ASSERT_EQ(ours(), standard());
+            ours.discard(z);
+            standard.discard(z);
+            for (int i = 0; i < 700; ++i)
+                ASSERT_EQ(ours(), standard())
+                    << "discard " << z << " after " << drawnBefore << ", output " << i;
+        }
+        Mt19937_64 unseeded;
+        std::mt19937_64 standard(Mt19937_64::default_seed);
+        unseeded.discard(z);
+        standard.discard(z);
+        ASSERT_EQ(unseeded(), standard()) << "never seeded, discard " << z;
+    }
+}
+
 // The clock key is read from four separate clock calls, each cut to 32 bits.
 std::vector<std::int64_t> g_readings;
 std::size_t g_nextReading = 0;

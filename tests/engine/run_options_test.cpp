@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/job.h"
 #include "engine/random_chars.h"
 #include "engine_test_support.h"
 #include "platform/core/crt.h"
@@ -129,6 +130,105 @@ TEST_F(RunOptionsTest, PrepareRunClearsAnEarlierStopRequest) {
     RunText(dir.File("after.txt"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("after.txt")).size(), 21u);
+}
+
+} // namespace
+
+namespace {
+
+// A run from a first record of a larger job: the stretch of the whole
+// job's file, whatever the kind and wherever the stretch lies.
+class FirstRecordTest : public RunOptionsTest {
+protected:
+    // Runs job with the given record count from first on, returns the file.
+    std::string Stretch(const Job& job, std::int64_t first, std::int64_t count) {
+        Job part = job;
+        part.records = count;
+        part.Store(GenSettings);
+        RunParam.firstRecord = first;
+        const std::filesystem::path path = dir.File("stretch");
+        if (job.kind == JobKind::Text)
+            RunText(path);
+        else
+            RunCsv(path);
+        RunParam.firstRecord = 0;
+        EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+        return ReadFile(path);
+    }
+};
+
+TEST_F(FirstRecordTest, WritesThatStretchOfTheWholeFile) {
+    UseKey(1700000000, 1, 2, 3);
+    // Records of 5 alternating characters start on a digit each, and a
+    // CSV record's fields restart at field 1: the draws, not the layout,
+    // carry over from one record to the next.
+    for (const Job& job :
+         {Job::Text(40, 5, CharMode::Alphanumeric), Job::Text(40, 7, CharMode::Digits),
+          Job::Csv(40, 3, 4, CharMode::Alphanumeric), Job::Csv(40, 5, 0, CharMode::Letters)}) {
+        const std::string whole = Stretch(job, 0, job.records);
+        ASSERT_EQ(std::int64_t(whole.size()), job.FileBytes());
+        const std::size_t bytes = std::size_t(job.RecordBytes());
+        for (const std::int64_t first : {1, 13, 39}) {
+            const std::int64_t count = job.records - first;
+            EXPECT_EQ(Stretch(job, first, count), whole.substr(first * bytes, count * bytes))
+                << "kind " << int(job.kind) << ", record length " << job.RecordLength()
+                << ", first record " << first;
+        }
+    }
+}
+
+// Far into a job, where the generator jumps instead of stepping: the
+// second record of a stretch is the first of the stretch one record on.
+TEST_F(FirstRecordTest, FarStretchesAgreeWithEachOther) {
+    UseKey(5, 6, 7, 8);
+    const Job text = Job::Text(1, 254, CharMode::Alphanumeric);
+    const std::int64_t far = 1000000007;
+    const std::string two = Stretch(text, far, 2);
+    EXPECT_EQ(Stretch(text, far + 1, 1), two.substr(256));
+    EXPECT_NE(two.substr(0, 256), two.substr(256));
+
+    const Job csv = Job::Csv(1, 32, 8, CharMode::Alphanumeric);
+    const std::string csvTwo = Stretch(csv, far, 2);
+    EXPECT_EQ(Stretch(csv, far + 1, 1), csvTwo.substr(289));
+}
+
+// The progress of a stretch is that of a run of its own record count.
+TEST_F(FirstRecordTest, StepsAreThoseOfTheStretchAlone) {
+    UseKey(1, 1, 1, 1);
+    ProgressRecorder progress;
+    Stretch(Job::Text(1, 10, CharMode::Digits), 1000, 150);
+    EXPECT_EQ(progress.events, ExpectedProgress(150, 12));
+}
+
+TEST_F(FirstRecordTest, RefusesAFirstRecordWhoseDrawsDoNotFit) {
+    UseKey(1, 1, 1, 1);
+    struct Case {
+        Job job;
+        std::int64_t first;
+    };
+    const Case cases[] = {
+        {Job::Text(3, 5, CharMode::Digits), -1},
+        {Job::Text(3, 5, CharMode::Digits), std::int64_t(1) << 62},
+        {Job::Csv(3, 1 << 20, 255, CharMode::Digits), std::int64_t(1) << 40},
+    };
+    for (const Case& c : cases) {
+        c.job.Store(GenSettings);
+        RunParam.firstRecord = c.first;
+        const std::filesystem::path path = dir.File("refused");
+        if (c.job.kind == JobKind::Text)
+            RunText(path);
+        else
+            RunCsv(path);
+        RunParam.firstRecord = 0;
+        EXPECT_EQ(RunState.outcome, RunOutcome::Refused) << c.first;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.first;
+    }
+    // The bound itself: 3 x 2^62 draws fit in 64 bits, 4 x 2^62 do not.
+    const std::int64_t p62 = std::int64_t(1) << 62;
+    EXPECT_EQ(DrawsBefore(p62, 3), std::uint64_t(3) << 62);
+    EXPECT_EQ(DrawsBefore(p62, 4), std::nullopt);
+    EXPECT_EQ(DrawsBefore(p62, 2, 2), std::nullopt);
+    EXPECT_EQ(DrawsBefore(0, -1), 0u) << "the whole job never skips";
 }
 
 } // namespace

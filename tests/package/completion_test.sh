@@ -27,9 +27,16 @@ expect() {
     fi
 }
 
-expect "morvane-cli " "text csv --help --version"
+expect "morvane-cli " "text csv verify --help --version"
 expect "morvane-cli c" "csv"
-expect "morvane-cli text --" "--records --length --chars --seed --key --quiet --dry-run --help"
+expect "morvane-cli text --" "--records --length --chars --seed --key --parts --part --quiet --dry-run --help"
+expect "morvane-cli text --parts " ""
+expect "morvane-cli csv --seed 1 --parts 4 --part " ""
+expect "morvane-cli verify " "text csv --help"
+expect "morvane-cli verify t" "text"
+expect "morvane-cli verify text --" "--records --length --chars --seed --key --parts --part --quiet --help"
+expect "morvane-cli verify csv --p" "--parts --part"
+expect "morvane-cli verify csv --chars " "digits letters alnum"
 expect "morvane-cli csv --f" "--fields --field-length"
 expect "morvane-cli csv --quiet --l" ""
 expect "morvane-cli text --chars " "digits letters alnum"

@@ -1,0 +1,56 @@
+// A job split into parts that separate processes make at once: which
+// records and bytes of the whole job one part holds, how a part is set up
+// for a run, and what the program says about it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/options.h"
+#include "engine/gen_settings.h"
+#include "engine/run.h"
+
+// One part of a job split into parts: part K of N holds records
+// floor(K x R / N) to floor((K + 1) x R / N) - 1 (0-based) of the job's R
+// records, so that the N parts in order are the whole job, each part
+// within one record of the others' size. The whole job is part 0 of 1.
+struct PartRange {
+    std::int64_t parts = 1;
+    std::int64_t part = 0;
+    std::int64_t firstRecord = 0; // 0-based, in the whole job
+    std::int64_t records = 0;
+    std::int64_t firstByte = 0; // offset in the whole job's file
+    std::int64_t bytes = 0;
+
+    bool Whole() const { return parts == 1; }
+};
+
+// floor(k x records / parts) for 0 <= k <= parts and 0 < parts, exactly,
+// whatever the size of the product.
+std::int64_t PartBoundary(std::int64_t records, std::int64_t parts, std::int64_t k);
+
+// The part that job.parts and job.part choose; job is one that
+// ParseCommandLine accepted, so every figure fits.
+PartRange PartOf(const CliJob& job);
+
+// Readies the engine for a run of the part alone: the job with the
+// part's record count in settings, the part's first record in param.
+void StorePart(const CliJob& job, const PartRange& part, GenSettingsRecord& settings,
+               RunParamRecord& param);
+
+// Converts --parts and --part (given or not, as typed) into job, which
+// has its record count and its key already. Returns the refusal, naming
+// the option and what it takes, or "" when the options are good: both or
+// neither given, 1 <= N <= the record count, 0 <= K < N, and a key given
+// when N > 1, since every part must draw from the same sequence.
+std::string ReadPartOptions(bool partsGiven, const std::string& partsText, bool partGiven,
+                            const std::string& partText, CliJob& job);
+
+// "part 1 of 4 (records 250,001 to 500,000)", records numbered from 1 as
+// lines are; "" for the whole job.
+std::string PartText(const PartRange& part);
+
+// The lines --dry-run adds for a part: its number, its first record and
+// record count, and its bytes' range in the whole file; "" for the whole
+// job.
+std::string PartDryRunText(const PartRange& part);

@@ -1,0 +1,121 @@
+// Parts and verify in the built program, as a shell runs them: standard
+// input from a pipe, the exit statuses, what is printed where, and the
+// progress line of a check on a terminal.
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include "cli_process.h"
+#include "engine_test_support.h"
+
+using namespace clitest;
+using namespace enginetest;
+
+namespace {
+
+class PartsProcessTest : public SettingsTest {
+protected:
+    std::string Path(const std::string& name) const { return dir.File(name).string(); }
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(PartsProcessTest, PartsJoinAndVerifyReadsThemFromAPipe) {
+    const std::string job = "csv --records 5000 --fields 7 --field-length 9 --seed 77";
+    std::string command =
+        "cd '" + dir.File("").string() + "' && \"$MORVANE_CLI\" " + job + " --quiet whole.csv";
+    for (int k = 0; k < 3; ++k)
+        command += " && \"$MORVANE_CLI\" " + job + " --quiet --parts 3 --part " +
+                   std::to_string(k) + " part" + std::to_string(k);
+    command += " && cat part0 part1 part2 | \"$MORVANE_CLI\" verify " + job + " -";
+    const Finished f = RunShell(command);
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.out, "standard input: matches the job (355,000 bytes)\n");
+    EXPECT_EQ(f.err, "");
+    EXPECT_EQ(ReadFile(Path("whole.csv")).size(), 355000u);
+
+    // A part from a pipe, checked as its part and as another.
+    const Finished part = RunShell("\"$MORVANE_CLI\" verify " + job + " --parts 3 --part 1 - < '" +
+                                   Path("part1") + "'");
+    EXPECT_EQ(part.status, 0) << part.err;
+    EXPECT_EQ(part.out, "standard input: matches part 1 of 3 (records 1,667 to 3,333) of the job "
+                        "(118,357 bytes)\n");
+    const Finished wrong = RunShell("\"$MORVANE_CLI\" verify " + job +
+                                    " --quiet --parts 3 --part 2 - < '" + Path("part1") + "'");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(Contains(wrong.out, "standard input: differs from part 2 of 3 (records 3,334 to "
+                                    "5,000) of the job at byte offset 0 (record 3,334, field 1, "
+                                    "character 1)"))
+        << wrong.out;
+}
+
+TEST_F(PartsProcessTest, ExitStatusesAndWhereTheWordsGo) {
+    const std::vector<std::string> job = {"text", "--records", "40",     "--length",
+                                          "10",   "--key",     "5,6,7,8"};
+    std::vector<std::string> make = job;
+    make.insert(make.end(), {"--parts", "4", "--part", "3", Path("p3")});
+    const Finished made = RunCli(make);
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(Contains(made.err, "wrote 120 bytes of part 3 of 4 (records 31 to 40) to "))
+        << made.err;
+
+    struct Case {
+        std::vector<std::string> extra;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--parts", "4", "--part", "3", Path("p3")}, 0, "matches part 3 of 4", ""},
+        {{"--parts", "4", "--part", "3", "--quiet", Path("p3")}, 0, "", ""},
+        {{Path("p3")}, 1, "differs from the job at byte offset 0", ""},
+        {{"--quiet", Path("p3")}, 1, "differs from the job", ""},
+        {{Path("missing")}, 2, "", "cannot open "},
+        {{"--parts", "4", Path("p3")}, 2, "", "--parts: give --part too"},
+        {{"--chars", "hex", Path("p3")}, 2, "", "--chars"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = job;
+        args.insert(args.begin(), "verify");
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Finished f = RunCli(args);
+        EXPECT_EQ(f.status, c.status) << f.out << f.err;
+        EXPECT_TRUE(std::string(c.out).empty() ? f.out.empty() : Contains(f.out, c.out)) << f.out;
+        EXPECT_TRUE(std::string(c.err).empty() ? f.err.empty() : Contains(f.err, c.err)) << f.err;
+    }
+    // Nothing after verify, and verify's own help.
+    EXPECT_EQ(RunCli({"verify"}).status, 2);
+    const Finished help = RunCli({"verify", "text", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(Contains(help.out, "Usage: morvane-cli verify text [OPTIONS] FILE")) << help.out;
+    EXPECT_TRUE(Contains(RunCli({"--help"}).out, "verify")) << "listed with the subcommands";
+}
+
+TEST_F(PartsProcessTest, CheckDrawsTheProgressLineOnATerminal) {
+    const std::vector<std::string> job = {"csv", "--records", "200000", "--seed", "4"};
+    std::vector<std::string> make = job;
+    make.insert(make.end(), {"--quiet", Path("p.csv")});
+    ASSERT_EQ(RunCli(make).status, 0);
+
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::vector<std::string> check = job;
+    check.insert(check.begin(), "verify");
+    check.push_back(Path("p.csv"));
+    const Finished f = RunCli(check, {-1, slave});
+    ::close(slave);
+    std::string shown;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+        shown.append(buffer, std::size_t(n));
+    ::close(master);
+    EXPECT_EQ(f.status, 0);
+    EXPECT_TRUE(Contains(shown, "\r[####################] 100%  57,800,000 bytes  ")) << shown;
+    EXPECT_TRUE(Contains(f.out, "matches the job (57,800,000 bytes)")) << f.out;
+}
+
+} // namespace

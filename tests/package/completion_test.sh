@@ -29,13 +29,16 @@ expect() {
 
 expect "morvane-cli " "text csv --help --version"
 expect "morvane-cli c" "csv"
-expect "morvane-cli text --" "--records --length --chars --seed --key --quiet --dry-run --help"
+expect "morvane-cli text --" "--records --size --length --chars --seed --key --quiet --dry-run --json --progress --help"
 expect "morvane-cli csv --f" "--fields --field-length"
 expect "morvane-cli csv --quiet --l" ""
 expect "morvane-cli text --chars " "digits letters alnum"
 expect "morvane-cli csv --records 5 --chars l" "letters"
 expect "morvane-cli text --records " ""
 expect "morvane-cli csv --key " ""
+expect "morvane-cli csv --size " ""
+expect "morvane-cli csv --size 10" "10 10K 10M 10G 10T 10KiB 10MiB 10GiB 10TiB"
+expect "morvane-cli text --size 5G" "5G 5GiB"
 
 ((failures == 0)) && echo "all completions as expected"
 exit $((failures > 0))

@@ -265,6 +265,8 @@ int RunJob(const CliJob& job) {
 
     const std::int64_t total = job.FileBytes();
     const Clock::time_point start = Clock::now();
+    // The stop request is cleared before the handlers can set it.
+    PrepareRun();
     RunSignals signals;
     const bool onTerminal = IsTerminal(2);
     ProgressLine line(total, start, signals);
@@ -277,7 +279,6 @@ int RunJob(const CliJob& job) {
     else
         RunParam.progress = nullptr;
 
-    PrepareRun();
     if (job.kind == JobKind::Text)
         TextRunThread(&RunParam);
     else

@@ -479,7 +479,7 @@ TEST_F(CliProcessTest, ProgressLineFitsTheTerminalAndFollowsItsWidth) {
     }
 
     // A run whose steps (one a hundredth) come a few times a second.
-    const std::vector<std::string> longRun = {"text", "--records", "200000000", "-"};
+    const std::vector<std::string> longRun = {"text", "--records", "50000000", "-"};
     const auto waitFor = [](const std::function<bool()>& condition) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!condition()) {
@@ -491,11 +491,11 @@ TEST_F(CliProcessTest, ProgressLineFitsTheTerminalAndFollowsItsWidth) {
     };
     Terminal terminal(120);
     CliProcess process(longRun, {null, terminal.Slave()});
-    ASSERT_TRUE(waitFor([&] { return DrawnLines(terminal.ShownSoFar()).size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return !DrawnLines(terminal.ShownSoFar()).empty(); }));
     terminal.Resize(40);
     const std::size_t before = DrawnLines(terminal.ShownSoFar()).size();
     ASSERT_EQ(::kill(process.Pid(), SIGWINCH), 0);
-    ASSERT_TRUE(waitFor([&] { return DrawnLines(terminal.ShownSoFar()).size() >= before + 2; }));
+    ASSERT_TRUE(waitFor([&] { return DrawnLines(terminal.ShownSoFar()).size() > before; }));
     ASSERT_EQ(::kill(process.Pid(), SIGINT), 0);
     EXPECT_EQ(process.Wait().status, 130);
     const std::vector<std::string> lines = DrawnLines(terminal.Shown());

@@ -1,11 +1,13 @@
 // The run happens on the calling thread: the engine's worker routine is an
 // ordinary function, and the only other thing going on is the progress
 // line, which the run itself drives through its progress steps (redrawn a
-// few times a second at most). An
-// interrupt only asks the run to stop; the run then ends on a whole record
-// and closes the file, and the program says how much reached it.
+// few times a second at most, or written as a plain line every few seconds
+// when standard error is a log). A stop signal only asks the run to stop;
+// the run then ends on a whole record and closes the file, and the
+// program says how much reached it.
 #include "cli/cli_run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +25,8 @@
 #include "cli/parts.h"
 #include "cli/progress_line.h"
 #include "cli/progress_text.h"
+#include "cli/run_signals.h"
+#include "cli/run_summary.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
 #include "engine/job.h"
@@ -51,14 +55,33 @@ int StandardOutputDescriptor() {
 #endif
 }
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// A plain progress line this often when standard error is not a terminal.
+constexpr std::chrono::seconds kReportInterval(5);
 
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
-    RunState.stopRequested.store(1);
-    // A second interrupt ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-}
+// Progress for a log (--progress with standard error not a terminal): a
+// line of its own every kReportInterval, as long as the run goes on.
+class ProgressReport final : public RunProgress {
+public:
+    ProgressReport(std::int64_t total, Clock::time_point start)
+        : m_total(total), m_start(start), m_next(start + kReportInterval) {}
+
+    void OnStep(int, int, std::int64_t bytesHandedOver) override {
+        const Clock::time_point now = Clock::now();
+        if (now < m_next)
+            return;
+        m_next = now + kReportInterval;
+        const double seconds = std::chrono::duration<double>(now - m_start).count();
+        std::fprintf(stderr, "morvane-cli: %s\n",
+                     FormatProgressReport(bytesHandedOver, m_total, seconds).c_str());
+        std::fflush(stderr);
+    }
+    void OnEnd(RunOutcome, int) override {}
+
+private:
+    std::int64_t m_total;
+    Clock::time_point m_start;
+    Clock::time_point m_next;
+};
 
 std::string KeyText(const std::uint64_t key[4]) {
     return std::to_string(key[0]) + "," + std::to_string(key[1]) + "," + std::to_string(key[2]) +
@@ -86,11 +109,58 @@ std::string ReachedText(const CliJob& job) {
     return " (" + DigitGroups(size) + " bytes reached it)";
 }
 
+const char* OutcomeName(RunOutcome outcome) {
+    switch (outcome) {
+    case RunOutcome::Success:
+        return "success";
+    case RunOutcome::Stopped:
+        return "stopped";
+    case RunOutcome::DiskFull:
+        return "disk-full";
+    case RunOutcome::WriteFailed:
+        return "write-failed";
+    case RunOutcome::OpenFailed:
+        return "open-failed";
+    case RunOutcome::NoMemory:
+        return "no-memory";
+    case RunOutcome::Refused:
+    case RunOutcome::None:
+        break;
+    }
+    return "refused";
+}
+
+// The stop signal's name, and the word the message starts with.
+struct StopSignalText {
+    const char* name;
+    const char* said;
+    int exitStatus;
+};
+
+StopSignalText TextOfSignal(int number) {
+#ifdef SIGHUP
+    if (number == SIGHUP)
+        return {"SIGHUP", "hung up", kExitHangUp};
+#endif
+    if (number == SIGTERM)
+        return {"SIGTERM", "terminated", kExitTerminated};
+    return {"SIGINT", "interrupted", kExitInterrupted};
+}
+
 } // namespace
+
+std::string SizeText(const CliJob& job) {
+    return "--size " + job.sizeText + ": " + DigitGroups(job.records) + " records of " +
+           DigitGroups(job.RecordBytes()) + " bytes, " + DigitGroups(job.FileBytes()) +
+           " bytes of " + DigitGroups(job.sizeBytes);
+}
 
 std::string DryRunText(const CliJob& job) {
     const std::int64_t bytes = job.FileBytes();
-    std::string text = "record length  ";
+    std::string text;
+    if (job.sizeBytes >= 0)
+        text += "records        " + DigitGroups(job.records) + "\n";
+    text += "record length  ";
     text += FormatDigitGroups(job.RecordLength());
     text += "\ndata size      ";
     text += FormatUnitGroups(FormatDigitGroups(bytes));
@@ -99,6 +169,14 @@ std::string DryRunText(const CliJob& job) {
     text += "\n";
     text += PartDryRunText(PartOf(job));
     return text;
+}
+
+bool WriteReport(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "morvane-cli: cannot write standard output: %s\n", std::strerror(errno));
+    return false;
 }
 
 int RunJob(const CliJob& job) {
@@ -115,61 +193,99 @@ int RunJob(const CliJob& job) {
         std::memcpy(key, job.key, sizeof key);
     else
         BuildClockKey(key);
-    if (!job.quiet)
+    const bool talk = !job.quiet && !job.json;
+    if (talk && job.sizeBytes >= 0)
+        std::fprintf(stderr, "morvane-cli: %s\n", SizeText(job).c_str());
+    if (talk)
         std::fprintf(stderr, "morvane-cli: key %s (give it to --key to make this file again)\n",
                      KeyText(key).c_str());
 
     // A part is a run of its own records, from its first record on.
     const PartRange part = PartOf(job);
     StorePart(job, part, GenSettings, RunParam);
-    SetRunPath(RunParam, job.output); // ParseCommandLine has checked that it fits
+    // The path field holds what the dialog takes; a longer path is opened
+    // from the job's own text, which outlives the run.
+    if (!SetRunPath(RunParam, job.output))
+        RunParam.longPath = job.output.c_str();
     RunParam.hasKey = true;
     std::memcpy(RunParam.key, key, sizeof key);
     RunParam.outputFd = toStandardOutput ? StandardOutputDescriptor() : -1;
 
     const std::int64_t total = part.bytes;
     const Clock::time_point start = Clock::now();
-    const bool showProgress = !job.quiet && IsTerminal(2);
-    ProgressLine progress(total, start);
-    RunParam.progress = showProgress ? &progress : nullptr;
-
+    // The stop request is cleared before the handlers can set it.
     PrepareRun();
-    g_interrupted = 0;
-    // A program started with interrupts ignored (in the background of a
-    // script, say) is meant to keep ignoring them.
-    const auto previousHandler = std::signal(SIGINT, SIG_IGN);
-    const bool catchInterrupts = previousHandler != SIG_IGN;
-    if (catchInterrupts)
-        std::signal(SIGINT, OnInterrupt);
+    RunSignals signals;
+    const bool onTerminal = IsTerminal(2);
+    ProgressLine line(total, start, &signals);
+    ProgressReport report(total, start);
+    const bool showLine = !job.quiet && onTerminal;
+    if (showLine)
+        RunParam.progress = &line;
+    else if (job.progress)
+        RunParam.progress = &report;
+    else
+        RunParam.progress = nullptr;
+
     if (job.kind == JobKind::Text)
         TextRunThread(&RunParam);
     else
         CsvRunThread(&RunParam);
-    if (catchInterrupts)
-        std::signal(SIGINT, previousHandler == SIG_ERR ? SIG_DFL : previousHandler);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     RunParam.progress = nullptr;
+    RunParam.longPath = nullptr;
 
     const std::int64_t written = RunState.bytesWritten;
-    if (showProgress)
-        progress.Finish(written);
+    if (showLine)
+        line.Finish(written);
+
+    const int stopSignal = signals.Received();
+    const StopSignalText stop = TextOfSignal(stopSignal);
+    const RunOutcome outcome = RunState.outcome;
+    int status = kExitRunFailed;
+    if (outcome == RunOutcome::Success)
+        status = kExitSuccess;
+    else if (stopSignal != 0)
+        status = stop.exitStatus;
+
+    if (job.json) {
+        RunSummary summary;
+        summary.outcome = OutcomeName(outcome);
+        summary.exitStatus = status;
+        // A run that ended whole or stopped wrote out all it handed over;
+        // after a failure only the file itself can tell.
+        const bool endedWhole = outcome == RunOutcome::Success || outcome == RunOutcome::Stopped;
+        summary.bytes = endedWhole                          ? written
+                        : outcome == RunOutcome::OpenFailed ? 0
+                                                            : SizeOnDisk(job);
+        summary.records = summary.bytes < 0 ? -1 : summary.bytes / job.RecordBytes();
+        summary.seconds = seconds;
+        std::memcpy(summary.key, key, sizeof key);
+        summary.path = job.output;
+        if (!endedWhole && RunState.error != 0)
+            summary.error = std::strerror(RunState.error);
+        if (stopSignal != 0)
+            summary.signal = stop.name;
+        std::fputs(JsonSummary(summary).c_str(), stderr);
+        return status;
+    }
 
     const std::string name = OutputName(job);
     const char* reason = std::strerror(RunState.error);
-    switch (RunState.outcome) {
+    switch (outcome) {
     case RunOutcome::Success:
         if (!job.quiet)
             std::fprintf(stderr, "morvane-cli: wrote %s bytes%s to %s in %.1f s (%s)\n",
                          DigitGroups(written).c_str(),
                          part.Whole() ? "" : (" of " + PartText(part)).c_str(), name.c_str(),
                          seconds, FormatRate(written, seconds).c_str());
-        return kExitSuccess;
+        break;
     case RunOutcome::Stopped:
         // Everything handed over was written out before the close.
-        std::fprintf(stderr, "morvane-cli: interrupted: %s bytes (%s whole records) reached %s\n",
+        std::fprintf(stderr, "morvane-cli: %s: %s bytes (%s whole records) reached %s\n", stop.said,
                      DigitGroups(written).c_str(), DigitGroups(written / job.RecordBytes()).c_str(),
                      name.c_str());
-        return kExitInterrupted;
+        break;
     case RunOutcome::DiskFull:
         std::fprintf(stderr, "morvane-cli: disk full: %s is incomplete%s\n", name.c_str(),
                      ReachedText(job).c_str());
@@ -190,5 +306,5 @@ int RunJob(const CliJob& job) {
         std::fputs("morvane-cli: the run refused its settings\n", stderr);
         break;
     }
-    return g_interrupted ? kExitInterrupted : kExitRunFailed;
+    return status;
 }

@@ -8,3 +8,7 @@
 // asked to process such sequences (Windows 10 and later), which this asks
 // on the first call. When false, the caller pads with spaces instead.
 bool StandardErrorTakesEscapes();
+
+// The width in columns of the terminal (or console window) on standard
+// error, asked afresh on every call; 0 when it is not one or cannot tell.
+int StandardErrorColumns();

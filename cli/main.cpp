@@ -8,16 +8,15 @@
 
 int main(int argc, char* argv[]) {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
-    std::fputs(parsed.out.c_str(), stdout);
+    // Help and --version are the report itself: one that did not arrive
+    // is a failure.
+    const bool reported = WriteReport(parsed.out);
     std::fputs(parsed.err.c_str(), stderr);
     if (!parsed.run)
-        return parsed.exitStatus;
+        return reported || parsed.exitStatus != kExitSuccess ? parsed.exitStatus : kExitRunFailed;
     if (parsed.verify)
         return VerifyJob(parsed.job);
-    if (parsed.job.dryRun) {
-        std::fputs(DryRunText(parsed.job).c_str(), stdout);
-        return kExitSuccess;
-    }
-    std::fflush(stdout);
+    if (parsed.job.dryRun)
+        return WriteReport(DryRunText(parsed.job)) ? kExitSuccess : kExitRunFailed;
     return RunJob(parsed.job);
 }

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <climits>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -34,10 +35,13 @@ Examples:
       the record length and size, without writing anything
   morvane-cli text --seed 1700000000 --parts 4 --part 0 out.txt.0
       the first of four parts that, made anywhere and joined, are the file
+  morvane-cli csv --size 10GiB --json data.csv
+      as many records as fit in 10 GiB, and the end as a JSON object
 
 The key of every run is printed on standard error; --key with it makes the
 same file again. Exit status: 0 the file was written whole, 1 the run
-failed, 2 bad usage (nothing was touched), 130 interrupted.
+failed, 2 bad usage (nothing was touched), 129, 130 or 143 stopped by
+SIGHUP, SIGINT or SIGTERM (the file ends on a whole record).
 )";
 
 const char kVerifyExamples[] = R"(
@@ -64,12 +68,34 @@ struct OptionTexts {
     std::string chars = "alnum";
     std::string seed;
     std::string key;
+    std::string size;
     bool quiet = false;
     bool dryRun = false;
+    bool json = false;
+    bool progress = false;
     std::string parts;
     std::string part;
     std::string output;
 };
+// A flag is given or not: "--dry-run=0" must not be read as "no dry run"
+// by one reader and as "dry run" by another, so any value is refused.
+CLI::Option* AddFlag(CLI::App& command, const std::string& name, bool& value,
+                     const std::string& description) {
+    return command.add_flag(name, value, description)->disable_flag_override();
+}
+
+// --records, or --size in its place.
+void AddCountOptions(CLI::App& command, OptionTexts& texts) {
+    CLI::Option* records =
+        command.add_option("--records", texts.records, "number of records (default 1,000,000)");
+    records->type_name("N");
+    command
+        .add_option("--size", texts.size,
+                    "the most records whose file fits in SIZE bytes; suffix K, M, G, T (powers "
+                    "of 1000) or KiB, MiB, GiB, TiB (powers of 1024)")
+        ->type_name("SIZE")
+        ->excludes(records);
+}
 
 void AddCommonOptions(CLI::App& command, OptionTexts& texts, bool verify) {
     command
@@ -86,9 +112,9 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, bool verify) {
                                           "the generator's key: four decimal words, 0 to 2^64-1");
     key->type_name("K0,K1,K2,K3");
     seed->excludes(key);
-    command.add_flag("--quiet", texts.quiet,
-                     verify ? "print nothing but a difference or an error"
-                            : "print nothing but errors");
+    CLI::Option* quiet =
+        AddFlag(command, "--quiet", texts.quiet,
+                verify ? "print nothing but a difference or an error" : "print nothing but errors");
     command
         .add_option("--parts", texts.parts,
                     "split the job into N parts of whole records, with --part (the key must be "
@@ -105,8 +131,13 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, bool verify) {
             ->required();
         return;
     }
-    command.add_flag("--dry-run", texts.dryRun,
-                     "print the record length and the size; write nothing");
+    AddFlag(command, "--dry-run", texts.dryRun,
+            "print the record length and the size; write nothing");
+    AddFlag(command, "--json", texts.json,
+            "end with one JSON object on standard error in place of the messages");
+    AddFlag(command, "--progress", texts.progress,
+            "show progress when standard error is not a terminal too: a line every few seconds")
+        ->excludes(quiet);
     command.add_option("OUTPUT", texts.output, "file to write, or - for standard output")
         ->required();
 }
@@ -174,7 +205,42 @@ bool ParseKeyText(const std::string& text, std::uint64_t key[4]) {
     return true;
 }
 
+// CLI11's message, or a plainer one where a user's slip is likely: a
+// command misspelt, a value given to a flag.
+std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error, int argc,
+                         const char* const argv[]) {
+    std::string message = error.what();
+    const std::string override = " was given a disallowed flag override";
+    if (message.size() > override.size() &&
+        message.compare(message.size() - override.size(), override.size(), override) == 0)
+        return "--" + message.substr(0, message.size() - override.size()) +
+               " takes no value: give it alone, or leave it out";
+
+    if (!app.get_subcommands().empty())
+        return message;
+    // The first word that is not an option is where the command belongs.
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.empty() || word[0] == '-')
+            continue;
+        std::string names;
+        for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+            if (command->get_name() == word)
+                return message;
+            names += (names.empty() ? "" : ", ") + command->get_name();
+        }
+        return "'" + word + "' is not a command; the commands are " + names;
+    }
+    return message;
+}
+
 } // namespace
+
+#ifdef PATH_MAX
+const std::size_t kMaxOutputBytes = PATH_MAX - 1;
+#else
+const std::size_t kMaxOutputBytes = 4095;
+#endif
 
 // std::from_chars takes exactly what these rules allow: digits with an
 // optional '-' for signed types, no spaces, no '+', and it reports values
@@ -202,6 +268,39 @@ std::optional<std::uint64_t> ParseKeyWord(std::string_view text) {
     return WholeText<std::uint64_t>(text);
 }
 
+// CLI::AsSizeValue is not used: it trims spaces, ignores case and lets its
+// number conversion take signs, so that " 1 kb" and "+1K" would pass where
+// a mistake should be reported.
+std::optional<std::int64_t> ParseSize(std::string_view text) {
+    struct Suffix {
+        std::string_view name;
+        std::int64_t factor;
+    };
+    static constexpr Suffix kSuffixes[] = {
+        {"KiB", std::int64_t(1) << 10},
+        {"MiB", std::int64_t(1) << 20},
+        {"GiB", std::int64_t(1) << 30},
+        {"TiB", std::int64_t(1) << 40},
+        {"K", 1000},
+        {"M", 1000000},
+        {"G", 1000000000},
+        {"T", 1000000000000},
+    };
+    std::int64_t factor = 1;
+    for (const Suffix& suffix : kSuffixes) {
+        if (text.size() > suffix.name.size() &&
+            text.substr(text.size() - suffix.name.size()) == suffix.name) {
+            factor = suffix.factor;
+            text.remove_suffix(suffix.name.size());
+            break;
+        }
+    }
+    const auto number = ParseWholeNumber(text, 0, kInt64Max);
+    if (!number || *number > kInt64Max / factor)
+        return std::nullopt;
+    return *number * factor;
+}
+
 namespace {
 
 // The command line of a job to make, or with verify of a job to check
@@ -226,8 +325,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
     OptionTexts text;
     CLI::App* textCommand =
         app.add_subcommand("text", "records of random characters, each ending in CR LF");
-    textCommand->add_option("--records", text.records, "number of records (default 1,000,000)")
-        ->type_name("N");
+    AddCountOptions(*textCommand, text);
     textCommand
         ->add_option("--length", text.length, "characters in a record, before CR LF (default 254)")
         ->type_name("L");
@@ -236,8 +334,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
     OptionTexts csv;
     CLI::App* csvCommand = app.add_subcommand(
         "csv", "records of fixed-width fields separated by commas, each ending in CR LF");
-    csvCommand->add_option("--records", csv.records, "number of records (default 1,000,000)")
-        ->type_name("N");
+    AddCountOptions(*csvCommand, csv);
     csvCommand->add_option("--fields", csv.fields, "fields in a record (default 32)")
         ->type_name("F");
     csvCommand->add_option("--field-length", csv.fieldLength, "characters in a field (default 8)")
@@ -260,7 +357,8 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
             result.err = err.str();
             result.exitStatus = kExitSuccess;
         } else {
-            result.err = std::string("morvane-cli: ") + error.what() + "\n" + kMoreInformation;
+            result.err =
+                "morvane-cli: " + UsageMessage(app, error, argc, argv) + "\n" + kMoreInformation;
             result.exitStatus = kExitUsage;
         }
         return result;
@@ -282,7 +380,32 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
     job.mode = ModeOf(texts.chars);
     job.quiet = texts.quiet;
     job.dryRun = texts.dryRun;
+    job.json = texts.json;
+    job.progress = texts.progress;
     job.output = texts.output;
+
+    // The record's size is known once its lengths are, so --size is turned
+    // into records last.
+    if (check.Given("--size") && check.Message().empty()) {
+        const auto size = ParseSize(texts.size);
+        if (!size) {
+            check.Refuse("--size: '" + texts.size +
+                         "' is not a byte count: digits with no suffix or one of K, M, G, T, "
+                         "KiB, MiB, GiB, TiB, at most " +
+                         DigitGroups(kInt64Max) + " bytes");
+        } else {
+            // A record too large for 64 bits fits in no size.
+            Job one = job;
+            one.records = 1;
+            const std::int64_t recordBytes = job.RecordBytes();
+            job.sizeText = texts.size;
+            job.sizeBytes = *size;
+            job.records = one.SizeFits() ? *size / recordBytes : 0;
+            if (job.records < 1)
+                check.Refuse("--size: " + DigitGroups(*size) + " bytes hold no record of " +
+                             DigitGroups(recordBytes) + " bytes");
+        }
+    }
 
     if (check.Given("--seed")) {
         const std::int64_t seed = check.Number("--seed", texts.seed, kInt64Min, kInt64Max, 0);
@@ -324,8 +447,8 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
     } else if (check.Message().empty()) {
         if (job.output.empty())
             check.Refuse("OUTPUT: the path is empty");
-        else if (job.output.size() > kMaxPathBytes)
-            check.Refuse("OUTPUT: the path is longer than " + std::to_string(kMaxPathBytes) +
+        else if (job.output.size() > kMaxOutputBytes)
+            check.Refuse("OUTPUT: the path is longer than " + DigitGroups(kMaxOutputBytes) +
                          " bytes");
         else if (job.output.find('\0') != std::string::npos)
             check.Refuse("OUTPUT: the path holds a zero byte");

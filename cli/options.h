@@ -18,7 +18,12 @@ struct CliJob : Job {
     std::uint64_t key[4] = {};
     bool quiet = false;
     bool dryRun = false;
-    std::string output; // a path, or "-" for standard output
+    bool json = false;     // --json: the end summary as one JSON object
+    bool progress = false; // --progress: progress even when not on a terminal
+    // --size as given and in bytes; records is then the most that fit.
+    std::string sizeText;
+    std::int64_t sizeBytes = -1; // -1: no --size
+    std::string output;          // a path, or "-" for standard output
     // --parts N --part K: the job is split into N parts and this makes
     // (or checks) part K alone; 1 and 0 for the whole job.
     std::int64_t parts = 1;
@@ -43,7 +48,13 @@ struct ParsedCommandLine {
 constexpr int kExitSuccess = 0;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
+constexpr int kExitHangUp = 129;      // 128 + SIGHUP
+constexpr int kExitInterrupted = 130; // 128 + SIGINT
+constexpr int kExitTerminated = 143;  // 128 + SIGTERM
+
+// The longest OUTPUT the system opens, its terminating zero aside (4,095
+// bytes on Linux).
+extern const std::size_t kMaxOutputBytes;
 
 // "morvane-cli verify ..." is read as the job after "verify", with FILE
 // for OUTPUT, without --dry-run and with the key required.
@@ -57,3 +68,9 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t
 
 // A key word: a plain decimal number from 0 to 18446744073709551615.
 std::optional<std::uint64_t> ParseKeyWord(std::string_view text);
+
+// A byte count for --size: ASCII digits, then nothing or one of the
+// suffixes K M G T (powers of 1000) or KiB MiB GiB TiB (powers of 1024),
+// in exactly that case. No spaces, signs, points or exponents; nothing
+// above 9,223,372,036,854,775,807 bytes. Nothing otherwise.
+std::optional<std::int64_t> ParseSize(std::string_view text);

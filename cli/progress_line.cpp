@@ -8,6 +8,7 @@
 
 #include "cli/console.h"
 #include "cli/progress_text.h"
+#include "cli/run_signals.h"
 
 void ProgressLine::Update(std::int64_t done) {
     const Clock::time_point now = Clock::now();
@@ -23,8 +24,13 @@ void ProgressLine::Finish(std::int64_t done) {
 }
 
 void ProgressLine::Draw(std::int64_t done, Clock::time_point now) {
+    if (!m_drawn || (m_signals && m_signals->TakeResize())) {
+        m_columns = StandardErrorColumns();
+        if (m_columns <= 0)
+            m_columns = 80;
+    }
     const double seconds = std::chrono::duration<double>(now - m_start).count();
-    const std::string line = FormatProgressLine(done, m_total, seconds);
+    const std::string line = FormatProgressLine(done, m_total, seconds, m_columns);
     if (StandardErrorTakesEscapes()) {
         std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
     } else {

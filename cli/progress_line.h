@@ -8,16 +8,21 @@
 
 #include "engine/run.h"
 
+class RunSignals;
+
 // Draws FormatProgressLine for the bytes done of total, at most a few times
-// a second; as a run's progress target it draws at the run's steps, which
-// come between two records on the run's thread.
+// a second, kept shorter than the terminal is wide; as a run's progress
+// target it draws at the run's steps, which come between two records on
+// the run's thread.
 class ProgressLine final : public RunProgress {
 public:
     using Clock = std::chrono::steady_clock;
 
     // total: the bytes of the whole task; start: when it began (for the
-    // rate and the time left).
-    ProgressLine(std::int64_t total, Clock::time_point start) : m_total(total), m_start(start) {}
+    // rate and the time left). With signals, the width is asked again
+    // after each resize of the terminal; without, once.
+    ProgressLine(std::int64_t total, Clock::time_point start, RunSignals* signals = nullptr)
+        : m_total(total), m_start(start), m_signals(signals) {}
 
     // Redraws for done bytes, unless the line was drawn less than a
     // quarter of a second ago.
@@ -34,7 +39,9 @@ private:
 
     std::int64_t m_total;
     Clock::time_point m_start;
+    RunSignals* m_signals;
     Clock::time_point m_lastDraw;
+    int m_columns = 80;
     bool m_drawn = false;
     std::size_t m_lastLength = 0;
 };

@@ -18,4 +18,13 @@ std::string FormatRate(std::int64_t bytes, double seconds);
 // time left at that rate, e.g.
 // "[########............]  42%  121,380,000 bytes  245.3 MB/s  ETA 0:07".
 // done is clamped to [0, total]; a total of 0 shows as complete.
-std::string FormatProgressLine(std::int64_t done, std::int64_t total, double seconds);
+// With columns > 0 the line is shorter than columns, so that a terminal
+// that wide never wraps it: fields are dropped from the right, and when
+// the bar alone is too wide the percent stands without it (" 42%"), or
+// nothing at all in fewer than 5 columns.
+std::string FormatProgressLine(std::int64_t done, std::int64_t total, double seconds,
+                               int columns = 0);
+
+// The same figures without the bar, for a log rather than a terminal:
+// " 42%  121,380,000 bytes  245.3 MB/s  ETA 0:07".
+std::string FormatProgressReport(std::int64_t done, std::int64_t total, double seconds);

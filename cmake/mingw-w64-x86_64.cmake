@@ -28,3 +28,5 @@ endif()
 
 # Header-only CLI11 from the build machine (see cross/CLI11Config.cmake).
 set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cross CACHE PATH "CLI11 for the cross build")
+# And nlohmann/json for the tests (see cross/nlohmann_jsonConfig.cmake).
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/cross CACHE PATH "nlohmann/json for the cross build")

@@ -131,6 +131,7 @@ void Job::Store(GenSettingsRecord& settings) const {
 
 bool SetRunPath(RunParamRecord& param, std::string_view path) {
     std::memset(param.path, 0, sizeof param.path);
+    param.longPath = nullptr;
     if (path.size() > kMaxPathBytes || path.find('\0') != std::string_view::npos)
         return false;
     std::memcpy(param.path, path.data(), path.size());

@@ -86,7 +86,7 @@ struct Job {
     void Store(GenSettingsRecord& settings) const;
 };
 
-// Copies path and a terminating zero into the run record. Returns false,
-// leaving an empty path, when path is longer than kMaxPathBytes or holds a
-// zero byte.
+// Copies path and a terminating zero into the run record and clears its
+// longPath. Returns false, leaving an empty path, when path is longer than
+// kMaxPathBytes or holds a zero byte.
 bool SetRunPath(RunParamRecord& param, std::string_view path);

@@ -131,7 +131,8 @@ bool OpenOutput(const RunParamRecord& param, int& fd) {
         fd = param.outputFd;
         return true;
     }
-    fd = _open(param.path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const char* path = param.longPath ? param.longPath : param.path;
+    fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
     return fd >= 0;
 }
 

@@ -45,6 +45,10 @@ public:
 
 struct RunParamRecord {
     char path[260] = {}; // output path, zero-terminated
+    // A path the run opens instead of path, for a front end whose paths
+    // may be longer than path holds (the command line takes any the
+    // system takes); null: path. It must outlive the run.
+    const char* longPath = nullptr;
     // Where the run reports its steps and its end; none: nothing shown.
     // It must outlive the run.
     RunProgress* progress = nullptr;
@@ -66,7 +70,8 @@ struct RunParamRecord {
     std::int64_t firstRecord = 0;
 };
 
-// The longest output path the run record holds, its terminating zero aside.
+// The longest output path the run record's own field holds, its
+// terminating zero aside; longPath has no such limit.
 constexpr std::size_t kMaxPathBytes = sizeof RunParamRecord::path - 1;
 
 struct RunStateRecord {

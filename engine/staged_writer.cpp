@@ -108,7 +108,12 @@ std::int32_t StagingWriter::Close(int fd) {
         result = -1;
         failure = errno;
     }
-    _close(fd);
+    // Some file systems (network ones, say) report a failed write only
+    // here: a file that did not take its last bytes is no success.
+    if (_close(fd) < 0 && result == 0) {
+        result = -1;
+        failure = errno;
+    }
     m_initialized = false;
     m_pending = 0;
     std::free(m_buffer);

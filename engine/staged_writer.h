@@ -28,8 +28,9 @@ public:
     std::int32_t Write(int fd, const void* data, std::int32_t count);
 
     // Writes what is staged, closes fd and releases the block. Returns 0,
-    // or -1 when the final write failed (errno tells why). fd is closed
-    // either way, and the writer is idle again.
+    // or -1 when the final write or the close failed (errno tells why, the
+    // write's failure first). fd is closed either way, and the writer is
+    // idle again.
     std::int32_t Close(int fd);
 
     // Used from the next block set-up on (null: malloc).

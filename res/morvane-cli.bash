@@ -35,14 +35,26 @@ _morvane_cli() {
             COMPREPLY=($(compgen -W 'digits letters alnum' -- "$cur"))
             return
             ;;
+        --size)
+            # A number first; once there are digits, the suffixes.
+            if [[ $cur == [0-9]* ]]; then
+                local number=${cur%%[!0-9]*} suffix sizes
+                sizes=$number
+                for suffix in K M G T KiB MiB GiB TiB; do
+                    sizes+=" $number$suffix"
+                done
+                COMPREPLY=($(compgen -W "$sizes" -- "$cur"))
+            fi
+            return
+            ;;
         --records | --length | --fields | --field-length | --seed | --key | --parts | --part)
             return
             ;;
     esac
 
     if [[ $cur == -* ]]; then
-        local options='--records --chars --seed --key --parts --part --quiet --help'
-        [[ -z $verify ]] && options+=' --dry-run'
+        local options='--records --size --chars --seed --key --parts --part --quiet --help'
+        [[ -z $verify ]] && options+=' --dry-run --json --progress'
         if [[ $command == text ]]; then
             options+=' --length'
         else

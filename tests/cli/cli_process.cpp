@@ -47,6 +47,7 @@ Finished Collect(pid_t pid, int out, int err) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    finished.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return finished;
 }
 
@@ -63,8 +64,8 @@ pid_t Start(const std::vector<std::string>& argv, Streams streams, int& outRead,
         ::dup2(streams.err >= 0 ? streams.err : err[1], STDERR_FILENO);
         const int in = ::open("/dev/null", O_RDONLY);
         ::dup2(in, STDIN_FILENO);
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGPIPE, SIG_DFL);
+        for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            std::signal(number, SIG_DFL);
         std::vector<char*> args;
         for (const std::string& arg : argv)
             args.push_back(const_cast<char*>(arg.c_str()));

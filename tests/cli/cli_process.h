@@ -12,6 +12,7 @@ namespace clitest {
 
 struct Finished {
     int status = -1; // exit status, or 128 + signal number
+    int signal = 0;  // the signal that ended the process, or 0 when it exited
     std::string out; // standard output, when it was a pipe
     std::string err; // standard error, when it was a pipe
 };

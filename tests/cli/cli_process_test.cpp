@@ -7,12 +7,17 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "cli_process.h"
 #include "engine_test_support.h"
@@ -175,6 +180,13 @@ TEST_F(CliProcessTest, RefusalsAndDryRunsLeaveAnExistingFileUntouched) {
     const Finished dry = RunCli({"text", "--dry-run", out});
     EXPECT_EQ(dry.status, 0);
     EXPECT_EQ(ReadFile(out), "keep me");
+    // A value given to the flag is refused, whatever it would mean.
+    for (const char* flag : {"--dry-run=0", "--dry-run=no", "--dry-run=-1", "--dry-run=false"}) {
+        const Finished f = RunCli({"text", "--records", "1", flag, out});
+        EXPECT_EQ(f.status, 2) << flag;
+        EXPECT_TRUE(Contains(f.err, "--dry-run takes no value")) << f.err;
+        EXPECT_EQ(ReadFile(out), "keep me") << flag;
+    }
 }
 
 TEST_F(CliProcessTest, DryRunPrintsTheDialogsSizeTexts) {
@@ -223,7 +235,18 @@ TEST_F(CliProcessTest, QuietSuccessPrintsNothing) {
 // A pseudo-terminal in place of a real one.
 class Terminal {
 public:
-    Terminal() { m_ok = ::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) == 0; }
+    explicit Terminal(int columns = 80) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = static_cast<unsigned short>(columns);
+        m_ok = ::openpty(&m_master, &m_slave, nullptr, nullptr, &size) == 0;
+    }
+    void Resize(int columns) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(m_master, TIOCSWINSZ, &size);
+    }
     ~Terminal() {
         if (m_slave >= 0)
             ::close(m_slave);
@@ -232,24 +255,45 @@ public:
     }
     bool ok() const { return m_ok; }
     int Slave() const { return m_slave; }
+    // What has been shown so far, while the child runs.
+    const std::string& ShownSoFar() {
+        pollfd ready = {m_master, POLLIN, 0};
+        char buffer[4096];
+        ssize_t n;
+        while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) &&
+               (n = ::read(m_master, buffer, sizeof buffer)) > 0)
+            m_shown.append(buffer, std::size_t(n));
+        return m_shown;
+    }
     // Everything shown, once the child has gone: the test's own end of
     // the terminal is closed first, so that reading ends.
     std::string Shown() {
         ::close(m_slave);
         m_slave = -1;
-        std::string shown;
         char buffer[4096];
         ssize_t n;
         while ((n = ::read(m_master, buffer, sizeof buffer)) > 0)
-            shown.append(buffer, std::size_t(n));
-        return shown;
+            m_shown.append(buffer, std::size_t(n));
+        return m_shown;
     }
 
 private:
     int m_master = -1;
     int m_slave = -1;
     bool m_ok = false;
+    std::string m_shown;
 };
+
+// The progress lines as drawn: each redraw starts with a carriage return
+// and ends at the erase sequence.
+std::vector<std::string> DrawnLines(const std::string& shown) {
+    std::vector<std::string> lines;
+    const std::regex drawn("\r([^\r\n\x1b]*)\x1b\\[K");
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), drawn);
+         it != std::sregex_iterator(); ++it)
+        lines.push_back((*it)[1]);
+    return lines;
+}
 
 TEST_F(CliProcessTest, StandardOutputThatIsATerminalIsRefused) {
     Terminal terminal;
@@ -288,43 +332,204 @@ TEST_F(CliProcessTest, ProgressIsDrawnOnATerminalOnly) {
     EXPECT_TRUE(Contains(logged.err, "wrote 57,800,000 bytes")) << logged.err;
 }
 
-// Interrupted, the program stops the run, which ends on a whole record
-// with everything staged written; the message says how much that was, and
-// those bytes are the start of the file the same job makes in full.
-TEST_F(CliProcessTest, InterruptStopsCleanlyOnAWholeRecord) {
-    const std::string path = Path("interrupted.txt");
-    CliProcess process({"text", "--records", "100000000", "--seed", "8", path});
-    // The first bytes reach the file when the staging block first fills.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::error_code error;
-    while (std::filesystem::file_size(path, error) == 0 || error) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(::kill(process.Pid(), SIGINT), 0);
-    const Finished f = process.Wait();
-    EXPECT_EQ(f.status, 130) << f.err;
-
-    std::smatch match;
-    const std::regex told("interrupted: ([0-9,]+) bytes \\(([0-9,]+) whole records\\) reached ");
-    ASSERT_TRUE(std::regex_search(f.err, match, told)) << f.err;
-    const auto number = [](std::string text) {
-        text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-        return std::stoll(text);
+// Stopped by a signal, the program stops the run, which ends on a whole
+// record with everything staged written; the message says how much that
+// was, and those bytes are the start of the file the same job makes in
+// full.
+TEST_F(CliProcessTest, StopSignalsEndCleanlyOnAWholeRecord) {
+    struct Case {
+        int signal;
+        int status;
+        const char* said;
     };
-    const long long bytes = number(match[1]);
-    const long long records = number(match[2]);
-    EXPECT_GT(records, 0);
-    EXPECT_LT(records, 100000000);
-    EXPECT_EQ(bytes, records * 256);
-    const std::string file = ReadFile(path);
-    EXPECT_EQ(static_cast<long long>(file.size()), bytes);
+    for (const Case& c : {Case{SIGINT, 130, "interrupted"}, Case{SIGTERM, 143, "terminated"},
+                          Case{SIGHUP, 129, "hung up"}}) {
+        const std::string path = Path("stopped.txt");
+        std::filesystem::remove(path);
+        CliProcess process({"text", "--records", "100000000", "--seed", "8", path});
+        // The first bytes reach the file when the staging block first fills.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::error_code error;
+        while (std::filesystem::file_size(path, error) == 0 || error) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(::kill(process.Pid(), c.signal), 0);
+        const Finished f = process.Wait();
+        EXPECT_EQ(f.signal, 0) << c.said;
+        EXPECT_EQ(f.status, c.status) << f.err;
 
-    ASSERT_EQ(RunCli({"text", "--records", std::to_string(records), "--seed", "8", "--quiet",
-                      Path("remade.txt")})
-                  .status,
-              0);
-    EXPECT_TRUE(file == ReadFile(Path("remade.txt"))) << "the stopped file is not the remade one";
+        std::smatch match;
+        const std::regex told(std::string(c.said) +
+                              ": ([0-9,]+) bytes \\(([0-9,]+) whole records\\) reached ");
+        ASSERT_TRUE(std::regex_search(f.err, match, told)) << f.err;
+        const auto number = [](std::string text) {
+            text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+            return std::stoll(text);
+        };
+        const long long bytes = number(match[1]);
+        const long long records = number(match[2]);
+        EXPECT_GT(records, 0);
+        EXPECT_LT(records, 100000000);
+        EXPECT_EQ(bytes, records * 256);
+        const std::string file = ReadFile(path);
+        EXPECT_EQ(static_cast<long long>(file.size()), bytes);
+
+        ASSERT_EQ(RunCli({"text", "--records", std::to_string(records), "--seed", "8", "--quiet",
+                          Path("remade.txt")})
+                      .status,
+                  0);
+        EXPECT_TRUE(file == ReadFile(Path("remade.txt")))
+            << c.said << ": the stopped file is not the remade one";
+    }
+}
+
+// A run that cannot reach its stop (a reader that takes nothing) ends at
+// the second signal, by that signal.
+TEST_F(CliProcessTest, SecondSignalEndsAtOnce) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    CliProcess process({"text", "--records", "100000000", "--quiet", "-"}, {ends[1], -1});
+    ::close(ends[1]);
+    // Long enough to fill the staging block and block on the full pipe.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(::kill(process.Pid(), SIGTERM), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(process.Pid(), SIGTERM), 0);
+    const Finished f = process.Wait();
+    ::close(ends[0]);
+    EXPECT_EQ(f.signal, SIGTERM);
+    EXPECT_FALSE(Contains(f.err, "terminated:")) << f.err;
+}
+
+TEST_F(CliProcessTest, ReportThatCannotBeWrittenFails) {
+    const std::string out = Path("existing.txt");
+    WriteFile(out, "keep me");
+    const int device = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(device, 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+          std::vector<std::string>{"csv", "--help"},
+          std::vector<std::string>{"text", "--dry-run", out}}) {
+        const Finished f = RunCli(args, {device, -1});
+        EXPECT_EQ(f.status, 1) << args[0];
+        EXPECT_TRUE(Contains(f.err, "cannot write standard output: No space left on device"))
+            << f.err;
+    }
+    ::close(device);
+    EXPECT_EQ(ReadFile(out), "keep me");
+}
+
+TEST_F(CliProcessTest, JsonSummaryIsOneObjectOnStandardError) {
+    const std::string path = Path("json.csv");
+    const Finished done = RunCli({"csv", "--records", "1000", "--fields", "3", "--key",
+                                  "1,2,3,18446744073709551615", "--json", path});
+    EXPECT_EQ(done.status, 0) << done.err;
+    nlohmann::json summary;
+    ASSERT_NO_THROW(summary = nlohmann::json::parse(done.err)) << done.err;
+    EXPECT_EQ(summary["outcome"], "success");
+    EXPECT_EQ(summary["exit_status"], 0);
+    EXPECT_EQ(summary["bytes"], 1000 * 28);
+    EXPECT_EQ(summary["records"], 1000);
+    EXPECT_GE(summary["seconds"].get<double>(), 0.0);
+    EXPECT_TRUE(summary["mb_per_s"].is_number());
+    EXPECT_EQ(summary["key"].get<std::vector<std::uint64_t>>(),
+              (std::vector<std::uint64_t>{1, 2, 3, 18446744073709551615u}));
+    EXPECT_EQ(summary["path"], path);
+    EXPECT_EQ(ReadFile(path).size(), 1000u * 28);
+
+    const Finished full = RunCli({"text", "--records", "100000", "--json", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    ASSERT_NO_THROW(summary = nlohmann::json::parse(full.err)) << full.err;
+    EXPECT_EQ(summary["outcome"], "disk-full");
+    EXPECT_EQ(summary["exit_status"], 1);
+    EXPECT_EQ(summary["error"], "No space left on device");
+}
+
+// Past the dialog's 259 bytes, up to what the system opens.
+TEST_F(CliProcessTest, LongOutputPathsAreWritten) {
+    std::filesystem::path path = dir.File("");
+    for (char name = 'a'; name < 'f'; ++name)
+        path /= std::string(200, name);
+    std::filesystem::create_directories(path);
+    path /= "out.txt";
+    ASSERT_GT(path.string().size(), 1000u);
+    const Finished f =
+        RunCli({"text", "--records", "3", "--length", "5", "--seed", "1700000000", path.string()});
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(ReadFile(path.string()), ReadDataFile("text_alnum_3x5.bin"));
+}
+
+// A progress line on a pseudo-terminal of a given width, and after the
+// window shrinks: no line drawn ever reaches the right edge.
+TEST_F(CliProcessTest, ProgressLineFitsTheTerminalAndFollowsItsWidth) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ASSERT_GE(null, 0);
+    for (const int columns : {120, 40}) {
+        Terminal terminal(columns);
+        ASSERT_TRUE(terminal.ok());
+        const Finished f = RunCli({"csv", "--records", "200000", "-"}, {null, terminal.Slave()});
+        EXPECT_EQ(f.status, 0);
+        const std::vector<std::string> lines = DrawnLines(terminal.Shown());
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines)
+            EXPECT_LT(line.size(), std::size_t(columns)) << line;
+        EXPECT_EQ(Contains(lines.back(), " MB/s  ETA 0:00"), columns == 120) << lines.back();
+        EXPECT_TRUE(Contains(lines.back(), "[####################] 100%")) << lines.back();
+    }
+
+    // A run whose steps (one a hundredth) come a few times a second.
+    const std::vector<std::string> longRun = {"text", "--records", "50000000", "-"};
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    Terminal terminal(120);
+    CliProcess process(longRun, {null, terminal.Slave()});
+    ASSERT_TRUE(waitFor([&] { return !DrawnLines(terminal.ShownSoFar()).empty(); }));
+    terminal.Resize(40);
+    const std::size_t before = DrawnLines(terminal.ShownSoFar()).size();
+    ASSERT_EQ(::kill(process.Pid(), SIGWINCH), 0);
+    ASSERT_TRUE(waitFor([&] { return DrawnLines(terminal.ShownSoFar()).size() > before; }));
+    ASSERT_EQ(::kill(process.Pid(), SIGINT), 0);
+    EXPECT_EQ(process.Wait().status, 130);
+    const std::vector<std::string> lines = DrawnLines(terminal.Shown());
+    EXPECT_TRUE(Contains(lines.front(), "ETA")) << lines.front();
+    EXPECT_LT(lines.back().size(), 40u) << lines.back();
+    EXPECT_FALSE(Contains(lines.back(), "bytes")) << lines.back();
+    ::close(null);
+}
+
+// --progress with standard error a log: a plain line every few seconds.
+TEST_F(CliProcessTest, ProgressInALogIsAPlainLineEveryFewSeconds) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ASSERT_GE(null, 0);
+    const std::string log = Path("progress.log");
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(logFd, 0);
+    // Steps (one a hundredth) a few times a second, for more than the
+    // few seconds between two lines.
+    CliProcess process({"text", "--records", "200000000", "--progress", "-"}, {null, logFd});
+    const std::regex line("morvane-cli: +[0-9]+%  [0-9,]+ bytes  [0-9.]+ MB/s  ETA [0-9:]+\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::regex_search(ReadFile(log), line)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << ReadFile(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(::kill(process.Pid(), SIGTERM), 0);
+    EXPECT_EQ(process.Wait().status, 143);
+    ::close(logFd);
+    ::close(null);
+    const std::string text = ReadFile(log);
+    EXPECT_FALSE(Contains(text, "\r")) << text;
+    EXPECT_FALSE(Contains(text, "[")) << text;
+
+    // Without --progress a log gets no progress at all (see above).
 }
 
 } // namespace

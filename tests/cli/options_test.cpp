@@ -2,10 +2,12 @@
 // what it refuses, with the option and its range named in the message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
+#include "engine/digit_groups.h"
 
 namespace {
 
@@ -127,9 +129,18 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--chars", "hex", "o"}, "--chars"},
         {{"text"}, "OUTPUT is required"},
         {{"text", ""}, "OUTPUT: the path is empty"},
-        {{"text", std::string(260, 'p')}, "longer than 259 bytes"},
+        {{"text", std::string(kMaxOutputBytes + 1, 'p')},
+         "longer than " + DigitGroups(kMaxOutputBytes) + " bytes"},
         {{}, "subcommand"},
-        {{"zip", "o"}, "A subcommand is required"},
+        {{"txt", "o"}, "'txt' is not a command; the commands are text, csv"},
+        {{"--quiet", "zip", "o"}, "'zip' is not a command"},
+        // A flag is given or not; a value would be read one way or the other.
+        {{"text", "--dry-run=0", "o"}, "--dry-run takes no value"},
+        {{"text", "--dry-run=no", "o"}, "--dry-run takes no value"},
+        {{"csv", "--quiet=false", "o"}, "--quiet takes no value"},
+        {{"csv", "--json=0", "o"}, "--json takes no value"},
+        {{"text", "--progress", "--quiet", "o"}, "--quiet excludes --progress"},
+        {{"text", "--size", "1K", "--records", "3", "o"}, "excludes"},
         {{"text", "--fields", "3", "o"}, "--fields"},
         {{"text", "--records", "4611686018427387904", "o"},
          "the file would be larger than 9,223,372,036,854,775,807 bytes: lower --records or "
@@ -160,6 +171,107 @@ TEST(CliOptions, HelpShowsExamplesAndExitsZero) {
         EXPECT_NE(p.out.find("| gzip"), std::string::npos) << p.out;
     }
     EXPECT_NE(Parse({"csv", "--help"}).out.find("--field-length"), std::string::npos);
+}
+
+// --size takes the most whole records that fit, at least one.
+TEST(CliOptions, SizeGivesTheMostRecordsThatFit) {
+    struct Case {
+        std::vector<std::string> args; // the size and what shapes the record
+        std::int64_t records;
+        std::int64_t bytes;
+    };
+    const Case cases[] = {
+        {{"text", "--size", "256"}, 1, 256},
+        {{"text", "--size", "511"}, 1, 256},
+        {{"text", "--size", "1K"}, 3, 768},
+        {{"text", "--size", "1KiB"}, 4, 1024},
+        {{"text", "--size", "1M"}, 3906, 999936},
+        {{"text", "--size", "1MiB"}, 4096, 1048576},
+        {{"text", "--size", "2G"}, 7812500, 2000000000},
+        {{"text", "--size", "1GiB"}, 4194304, 1073741824},
+        {{"text", "--size", "1T"}, 3906250000, 1000000000000},
+        {{"text", "--size=1TiB"}, 4294967296, 1099511627776},
+        {{"text", "--size", "0010K"}, 39, 9984},
+        {{"csv", "--size", "1G"}, 3460207, 999999823},
+        {{"csv", "--size", "10", "--fields", "2", "--field-length", "0"}, 3, 9},
+        // The largest sizes: the file stays within 64 bits.
+        {{"text", "--size", "9223372036854775807", "--length", "1"},
+         3074457345618258602,
+         9223372036854775806},
+        {{"text", "--size", "8388607TiB", "--length", "1"},
+         3074456979114382677,
+         9223370937343148031},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("o");
+        const ParsedCommandLine p = Parse(args);
+        ASSERT_TRUE(p.run) << c.args[2] << " " << p.err;
+        EXPECT_EQ(p.job.records, c.records) << c.args[2];
+        EXPECT_EQ(p.job.FileBytes(), c.bytes) << c.args[2];
+        EXPECT_FALSE(p.job.sizeText.empty());
+    }
+}
+
+TEST(CliOptions, SizeRefusals) {
+    const std::string notASize = "is not a byte count: digits with no suffix or one of K, M, G, "
+                                 "T, KiB, MiB, GiB, TiB";
+    const std::string noRecord = "hold no record of 256 bytes";
+    const std::pair<const char*, std::string> cases[] = {
+        {"", notASize},
+        {"K", notASize},
+        {"KiB", notASize},
+        // Case as documented, units in bytes only.
+        {"1k", notASize},
+        {"1KB", notASize},
+        {"1kib", notASize},
+        {"1Ki", notASize},
+        {"1KiBB", notASize},
+        {"1B", notASize},
+        // No spaces, signs, points, exponents or other bases.
+        {"1 K", notASize},
+        {" 1K", notASize},
+        {"1K ", notASize},
+        {"+1K", notASize},
+        {"-1K", notASize},
+        {"1e3", notASize},
+        {"1.5G", notASize},
+        {"0x10", notASize},
+        // Beyond 64 bits, before or after the suffix.
+        {"9223372036854775808", notASize},
+        {"8388608TiB", notASize},
+        {"9223372036854776K", notASize},
+        {"99999999999999999999", notASize},
+        // Fewer bytes than one record.
+        {"0", "--size: 0 bytes " + noRecord},
+        {"255", "--size: 255 bytes " + noRecord},
+    };
+    for (const auto& [size, message] : cases) {
+        const ParsedCommandLine p = Parse({"text", "--size", size, "o"});
+        EXPECT_FALSE(p.run) << "'" << size << "'";
+        EXPECT_EQ(p.exitStatus, kExitUsage) << size;
+        EXPECT_NE(p.err.find(message), std::string::npos) << size << "\n" << p.err;
+    }
+    // A record that would not fit in 64 bits fits in no size.
+    const ParsedCommandLine huge = Parse({"csv", "--size", "8388607TiB", "--fields",
+                                          "9223372036854775807", "--field-length", "255", "o"});
+    EXPECT_FALSE(huge.run);
+    EXPECT_NE(huge.err.find("hold no record"), std::string::npos) << huge.err;
+}
+
+TEST(CliOptions, VersionAndLongOutputPaths) {
+    const ParsedCommandLine version = Parse({"--version"});
+    EXPECT_FALSE(version.run);
+    EXPECT_EQ(version.exitStatus, kExitSuccess);
+    EXPECT_EQ(version.out, "morvane-cli " MORVANE_VERSION "\n");
+
+    // The dialog's 259-byte field is no limit here (where the system
+    // takes more: Windows without long paths does not).
+    for (const std::size_t length :
+         {std::min(std::size_t(260), kMaxOutputBytes), kMaxOutputBytes}) {
+        const ParsedCommandLine p = Parse({"text", std::string(length, 'p')});
+        EXPECT_TRUE(p.run) << length << " " << p.err;
+    }
 }
 
 TEST(CliOptions, WholeNumbers) {

@@ -44,4 +44,45 @@ TEST(ProgressText, Lines) {
     EXPECT_LE(FormatProgressLine(999999999999999, 999999999999999 + 1, 3600.0 * 12).size(), 80u);
 }
 
+// A terminal of a given width never wraps the line: fields go from the
+// right, and the percent outlasts the bar.
+TEST(ProgressText, LinesFitTheTerminal) {
+    const std::int64_t done = 420000000;
+    const std::int64_t total = 1000000000;
+    const double seconds = 2.0;
+    struct Case {
+        int columns;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, "[########............]  42%  420,000,000 bytes  210.0 MB/s  ETA 0:02"},
+        {120, "[########............]  42%  420,000,000 bytes  210.0 MB/s  ETA 0:02"},
+        {69, "[########............]  42%  420,000,000 bytes  210.0 MB/s  ETA 0:02"},
+        {68, "[########............]  42%  420,000,000 bytes  210.0 MB/s"},
+        {59, "[########............]  42%  420,000,000 bytes  210.0 MB/s"},
+        {58, "[########............]  42%  420,000,000 bytes"},
+        {47, "[########............]  42%  420,000,000 bytes"},
+        {46, "[########............]  42%"},
+        {40, "[########............]  42%"},
+        {28, "[########............]  42%"},
+        {27, " 42%"},
+        {5, " 42%"},
+        {4, ""},
+        {1, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string line = FormatProgressLine(done, total, seconds, c.columns);
+        EXPECT_EQ(line, c.line) << c.columns;
+        if (c.columns > 0) {
+            EXPECT_LT(line.size(), std::size_t(c.columns));
+        }
+    }
+}
+
+TEST(ProgressText, ReportsForALogHaveNoBar) {
+    EXPECT_EQ(FormatProgressReport(420000000, 1000000000, 2.0),
+              " 42%  420,000,000 bytes  210.0 MB/s  ETA 0:02");
+    EXPECT_EQ(FormatProgressReport(0, 1000, 0.0), "  0%  0 bytes  --.- MB/s  ETA --:--");
+}
+
 } // namespace

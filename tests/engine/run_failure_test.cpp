@@ -250,4 +250,34 @@ TEST_F(RunFailureTest, StagingWriterFailedFlushDropsTheStagedBytesAndKeepsTheChu
     EXPECT_EQ(_close(fd), -1) << "descriptor left open";
 }
 
+// Some file systems report a lost write only at the close. The descriptor
+// is closed behind the run's back after its last write, so that the run's
+// own close fails for real (EBADF): the run must end as a failure, and a
+// staging writer with nothing staged must say so too.
+void CloseBehindTheWriter(int fd, unsigned int, int result) {
+    if (result > 0)
+        ::close(fd);
+}
+
+TEST_F(RunFailureTest, FailedCloseFailsTheRun) {
+    SetText(10, 5);
+    ProgressRecorder progress;
+    platform::SetWriteObserver(CloseBehindTheWriter);
+    RunText(dir.File("closed.txt"));
+    platform::SetWriteObserver(nullptr);
+    EXPECT_EQ(RunState.outcome, RunOutcome::WriteFailed);
+    EXPECT_EQ(RunState.error, EBADF);
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.back(), End(RunOutcome::WriteFailed, EBADF));
+    EXPECT_EQ(ReadFile(dir.File("closed.txt")).size(), 70u);
+
+    StagingWriter writer;
+    const int fd = _open(dir.File("gone").string().c_str(), _O_WRONLY | _O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    errno = 0;
+    EXPECT_EQ(writer.Close(fd), -1);
+    EXPECT_EQ(errno, EBADF);
+}
+
 } // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the engine, morvane-cli and their tests twice more, with
+# AddressSanitizer + UndefinedBehaviorSanitizer (build-asan) and with
+# ThreadSanitizer (build-tsan), and runs those tests; any report fails the
+# run. The dialog is left out: it needs Qt, and these builds are for the
+# code that runs on every platform.
+#
+# The ASan build keeps the run-time choice of the vector kernels, so that
+# the kernels this machine has are checked too. The TSan build has none:
+# the TSan runtime must be up before any code of the program runs, and a
+# portable-only build leaves nothing to choose early.
+#
+#   tools/test-sanitizers.sh            both builds
+#   tools/test-sanitizers.sh asan       one of them (asan or tsan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The package tests pack the program as built; a sanitized program is not
+# one to pack. The completion test does not depend on the build.
+exclude='^(package_|bash_completion$)'
+
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF)
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+run() { # NAME FLAGS CMAKE-ARGS...
+    local name=$1 flags=$2
+    shift 2
+    local start=$SECONDS
+    cmake -S . -B "build-$name" "${common[@]}" "$@" \
+        -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" \
+        -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+    cmake --build "build-$name" --parallel
+    ctest --test-dir "build-$name" --output-on-failure --timeout 900 -j2 -E "$exclude"
+    echo "$name build and tests: $((SECONDS - start)) s"
+}
+
+which=${1:-all}
+if [[ $which == all || $which == asan ]]; then
+    run asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+fi
+if [[ $which == all || $which == tsan ]]; then
+    run tsan "-fsanitize=thread" -DMORVANE_RUNTIME_DISPATCH=OFF
+fi

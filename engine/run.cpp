@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/gen_settings.h"
 #include "engine/job.h"
@@ -38,6 +39,10 @@ namespace {
 
 constexpr char kLineEnd[2] = {'\r', '\n'};
 constexpr char kSeparator[1] = {','};
+
+bool StopRequested() {
+    return RunState.stopRequested.load(std::memory_order_relaxed) != 0;
+}
 
 void Finish(RunOutcome outcome, int error) {
     RunState.outcome = outcome;
@@ -83,6 +88,17 @@ public:
         }
     }
 
+    // The number of the first record from first on that takes a step, or
+    // the largest record number when none does: a run may write the
+    // records up to it in one go, since nothing is shown between them.
+    std::int64_t NextStep(std::int64_t first) const {
+        if (!m_target)
+            return INT64_MAX;
+        if (m_interval <= 0)
+            return first;
+        return (first + m_interval - 1) / m_interval * m_interval;
+    }
+
 private:
     RunProgress* m_target;
     std::int64_t m_count;
@@ -90,10 +106,13 @@ private:
     std::int32_t m_step = 0;
 };
 
-// The common frame from the opening of the file to the end. writeRecord
-// returns false when a write failed; errno then tells why.
-template <class RecordCount, class WriteRecord>
-void RunFile(const RunParamRecord& param, RecordCount recordCount, WriteRecord writeRecord,
+// The common frame from the opening of the file to the end.
+// writeRecords(max) writes the next records, at least one and at most max,
+// and says how many; a failed write ends the batch (ok false, errno tells
+// why). Between two calls the frame looks for a stop request and takes
+// the progress step that falls there.
+template <class RecordCount, class WriteRecords>
+void RunFile(const RunParamRecord& param, RecordCount recordCount, WriteRecords writeRecords,
              RunOutcome& outcome, int& error) {
     Progress progress(param.progress, recordCount());
     RunState.running.store(1);
@@ -109,17 +128,20 @@ void RunFile(const RunParamRecord& param, RecordCount recordCount, WriteRecord w
 
     outcome = RunOutcome::Success;
     error = 0;
-    for (std::int64_t i = 1; i <= recordCount(); ++i) {
-        if (RunState.stopRequested.load(std::memory_order_relaxed)) {
+    for (std::int64_t i = 1; i <= recordCount();) {
+        if (StopRequested()) {
             outcome = RunOutcome::Stopped;
             break;
         }
-        if (!writeRecord()) {
+        const std::int64_t last = std::min(progress.NextStep(i), recordCount());
+        const auto batch = writeRecords(last - i + 1);
+        if (!batch.ok) {
             error = errno;
             outcome = OutcomeOfWriteError(error);
             break;
         }
-        progress.AfterRecord(i);
+        i += batch.done;
+        progress.AfterRecord(i - 1);
     }
 }
 
@@ -148,6 +170,264 @@ void EndRun(const RunParamRecord& param, int fd, RunOutcome outcome, int error) 
     RunState.running.store(0);
     RunState.active.store(0, std::memory_order_release);
 }
+
+// What a record writer's batch did: how many records it wrote whole, and
+// whether it ended on a failed write.
+struct Batch {
+    std::int64_t done;
+    bool ok;
+};
+
+// The wide stores below reach up to this many bytes past the bytes they
+// stage, so records are made in the block only where that much room is
+// left after them; the few records near the end of the block take the
+// chunk-by-chunk path instead, which writes the same bytes the same way.
+constexpr std::int64_t kOverrun = 32;
+
+// Where the characters of short records and of fields are drawn before
+// they are spread out among the line ends and separators: small enough to
+// stay in the first-level cache.
+constexpr std::int64_t kScratchBytes = 16384;
+
+// TEXT records at least this long are drawn straight into the block, one
+// call each; shorter ones many at a time into the scratch area, where one
+// call costs less than its per-call overhead would per record.
+constexpr std::int64_t kLongRecord = 64;
+
+// Copies n bytes in whole 16-byte pieces: up to 15 bytes past dst + n are
+// overwritten and up to 15 past src + n read. Fixed-size pieces are plain
+// vector moves, where a copy of variable length would be a call or a
+// string instruction that costs more than it moves for the few bytes of a
+// field.
+inline void CopyPadded(char* dst, const char* src, std::int64_t n) {
+    for (std::int64_t k = 0; k < n; k += 16)
+        std::memcpy(dst + k, src + k, 16);
+}
+
+// The mode of each record, read once per record and in record order.
+// Looking ahead for records of the same mode reads the next record's mode
+// early; when it differs, that reading is kept for the record rather than
+// read again.
+class ModeReader {
+public:
+    explicit ModeReader(const std::atomic<CharMode>& source) : m_source(source) {}
+
+    CharMode Next() {
+        if (m_held) {
+            m_held = false;
+            return m_next;
+        }
+        return m_source.load();
+    }
+
+    // How many of the next records, the one whose mode is mode among them
+    // and at most limit, share that mode (at least 1). A stop request ends
+    // the run of records as well.
+    std::int64_t SameMode(CharMode mode, std::int64_t limit) {
+        std::int64_t records = 1;
+        while (records < limit && !StopRequested()) {
+            const CharMode next = Next();
+            if (next != mode) {
+                m_held = true;
+                m_next = next;
+                break;
+            }
+            ++records;
+        }
+        return records;
+    }
+
+private:
+    const std::atomic<CharMode>& m_source;
+    bool m_held = false;
+    CharMode m_next = CharMode::Digits;
+};
+
+// How many records of recordBytes each can be made in the block now: those
+// that Write would stage whole, less the room the wide stores need.
+std::int64_t RecordsThatFit(std::int64_t recordBytes) {
+    if (recordBytes > INT32_MAX || !StagingBuffer.Reserve(std::int32_t(recordBytes)))
+        return 0;
+    return (StagingBuffer.Room() - kOverrun) / recordBytes;
+}
+
+class TextRecords {
+public:
+    TextRecords(int fd, char* record, std::int32_t length)
+        : m_fd(fd), m_record(record), m_length(length), m_recordBytes(std::int64_t(length) + 2) {}
+
+    Batch Write(std::int64_t max) {
+        std::int64_t done = 0;
+        while (done < max) {
+            if (done > 0 && StopRequested())
+                break;
+            const CharMode mode = m_modes.Next();
+            if (!IsKnownMode(mode)) {
+                ++done; // no characters for a mode that has none
+                continue;
+            }
+            std::int64_t limit = std::min(RecordsThatFit(m_recordBytes), max - done);
+            if (limit < 1) {
+                if (!WriteOne(mode))
+                    return {done, false};
+                ++done;
+                continue;
+            }
+            if (m_length < kLongRecord)
+                limit = std::min(limit, kScratchBytes / m_length);
+            const std::int64_t records = m_modes.SameMode(mode, limit);
+            Make(StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode);
+            StagingBuffer.Advance(std::int32_t(records * m_recordBytes));
+            RunState.bytesWritten += records * m_recordBytes;
+            done += records;
+        }
+        return {done, true};
+    }
+
+private:
+    // The body and the line end through the writer, as two chunks.
+    bool WriteOne(CharMode mode) {
+        FillRandomRecord(m_record, m_length, mode);
+        if (StagedWrite(m_fd, m_record, m_length) < 0)
+            return false;
+        RunState.bytesWritten += m_recordBytes;
+        return StagedWrite(m_fd, kLineEnd, 2) >= 0;
+    }
+
+    // records whole records of one mode at at.
+    void Make(char* at, std::int64_t records, CharMode mode) {
+        const std::int64_t n = m_length;
+        if (n >= kLongRecord) {
+            for (std::int64_t r = 0; r < records; ++r, at += m_recordBytes) {
+                FillRandomRecord(at, n, mode);
+                std::memcpy(at + n, kLineEnd, 2);
+            }
+            return;
+        }
+        // Every record starts its letter-digit pattern afresh; drawn back
+        // to back, an even length keeps that pattern anyway.
+        if (mode != CharMode::Alphanumeric || n % 2 == 0) {
+            FillRandomRecord(m_scratch, records * n, mode);
+        } else {
+            for (std::int64_t r = 0; r < records; ++r)
+                FillRandomRecord(m_scratch + r * n, n, mode);
+        }
+        for (std::int64_t r = 0; r < records; ++r, at += m_recordBytes) {
+            CopyPadded(at, m_scratch + r * n, n);
+            std::memcpy(at + n, kLineEnd, 2);
+        }
+    }
+
+    int m_fd;
+    char* m_record;
+    std::int32_t m_length;
+    std::int64_t m_recordBytes;
+    ModeReader m_modes{GenSettings.textMode};
+    alignas(64) char m_scratch[kScratchBytes + 16];
+};
+
+class CsvRecords {
+public:
+    CsvRecords(int fd, std::int32_t fieldLength, std::int64_t fieldCount)
+        : m_fd(fd), m_length(fieldLength), m_fields(fieldCount),
+          // No fields, no bytes; past the largest block the record goes
+          // chunk by chunk anyway, and the product stays in range.
+          m_recordBytes(
+              fieldCount >= 1 && fieldCount <= INT32_MAX ? fieldCount * (fieldLength + 1) + 1 : 0),
+          m_fieldsPerFill(fieldLength == 0 ? INT64_MAX : kScratchBytes / fieldLength) {}
+
+    Batch Write(std::int64_t max) {
+        std::int64_t done = 0;
+        while (done < max) {
+            if (done > 0 && StopRequested())
+                break;
+            // One read of the mode per record: no record mixes two modes.
+            const CharMode mode = m_modes.Next();
+            if (!IsKnownMode(mode)) {
+                ++done;
+                continue;
+            }
+            const std::int64_t limit =
+                m_recordBytes > 0 ? std::min(RecordsThatFit(m_recordBytes), max - done) : 0;
+            if (limit < 1) {
+                if (!WriteOne(mode))
+                    return {done, false};
+                ++done;
+                continue;
+            }
+            const std::int64_t records = m_modes.SameMode(mode, limit);
+            Make(StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode);
+            StagingBuffer.Advance(std::int32_t(records * m_recordBytes));
+            RunState.bytesWritten += records * m_recordBytes;
+            done += records;
+        }
+        return {done, true};
+    }
+
+private:
+    // Each field, separator and line end through the writer as a chunk of
+    // its own. The characters are drawn for many fields at once (in file
+    // order, so the draws are those of one field at a time).
+    bool WriteOne(CharMode mode) {
+        const std::int32_t n = m_length;
+        for (std::int64_t j = 1; j <= m_fields;) {
+            const std::int64_t group = std::min(m_fieldsPerFill, m_fields - j + 1);
+            FillRandomFields(m_scratch, group, n, mode, j);
+            for (std::int64_t f = 0; f < group; ++f, ++j) {
+                if (StagedWrite(m_fd, m_scratch + f * n, n) < 0)
+                    return false;
+                RunState.bytesWritten += n;
+                if (j == m_fields) {
+                    if (StagedWrite(m_fd, kLineEnd, 2) < 0)
+                        return false;
+                    RunState.bytesWritten += 2;
+                } else {
+                    if (StagedWrite(m_fd, kSeparator, 1) < 0)
+                        return false;
+                    RunState.bytesWritten += 1;
+                }
+            }
+        }
+        return true;
+    }
+
+    // records whole records of one mode at at: the fields' characters
+    // drawn into the scratch area, then laid out with their separators.
+    void Make(char* at, std::int64_t records, CharMode mode) {
+        const std::int64_t n = m_length;
+        // The letter-digit cycle of two fields restarts with every record;
+        // drawn as one stream, an even field count keeps it anyway.
+        const bool oneStream = mode != CharMode::Alphanumeric || m_fields % 2 == 0;
+        const std::int64_t total = records * m_fields;
+        std::int64_t field = 0; // within its record, from 0
+        for (std::int64_t f = 0; f < total;) {
+            std::int64_t group = std::min(m_fieldsPerFill, total - f);
+            if (!oneStream)
+                group = std::min(group, m_fields - field);
+            FillRandomFields(m_scratch, group, n, mode, field + 1);
+            for (std::int64_t k = 0; k < group; ++k) {
+                CopyPadded(at, m_scratch + k * n, n);
+                at += n;
+                if (++field == m_fields) {
+                    std::memcpy(at, kLineEnd, 2);
+                    at += 2;
+                    field = 0;
+                } else {
+                    *at++ = ',';
+                }
+            }
+            f += group;
+        }
+    }
+
+    int m_fd;
+    std::int32_t m_length;
+    std::int64_t m_fields;
+    std::int64_t m_recordBytes;
+    std::int64_t m_fieldsPerFill;
+    ModeReader m_modes{GenSettings.csvMode};
+    alignas(64) char m_scratch[kScratchBytes + 16];
+};
 
 } // namespace
 
@@ -187,21 +467,12 @@ DWORD TextRunThread(void* paramAddress) {
 
     // The record buffer is sized by the length read at the start, so every
     // record uses that length; the dialog keeps the field disabled anyway.
-    const std::int32_t bodyLength = std::int32_t(length);
-    auto writeRecord = [&]() {
-        const CharMode mode = GenSettings.textMode.load();
-        if (!IsKnownMode(mode))
-            return true; // no characters for a mode that has none
-        FillRandomRecord(record, bodyLength, mode);
-        if (StagedWrite(fd, record, bodyLength) < 0)
-            return false;
-        RunState.bytesWritten += std::int64_t(bodyLength) + 2;
-        return StagedWrite(fd, kLineEnd, 2) >= 0;
-    };
+    TextRecords records(fd, record, std::int32_t(length));
     RunOutcome outcome;
     int error;
     RunFile(
-        param, [] { return GenSettings.textRecordCount; }, writeRecord, outcome, error);
+        param, [] { return GenSettings.textRecordCount; },
+        [&](std::int64_t max) { return records.Write(max); }, outcome, error);
     // The buffer goes before the close so that the end looks the same
     // whatever the close reports.
     std::free(record);
@@ -231,42 +502,12 @@ DWORD CsvRunThread(void* paramAddress) {
         return 0;
     }
 
-    // The fields' characters are drawn for many fields at once (in file
-    // order, so the draws are those of one field at a time) into a fixed
-    // scratch area; each field is still handed to the writer on its own.
-    static constexpr std::int64_t kScratchBytes = 16384;
-    char scratch[kScratchBytes];
-    const std::int32_t n = std::int32_t(fieldLength);
-    const std::int64_t fieldsPerFill = n == 0 ? kScratchBytes : kScratchBytes / n;
-    auto writeRecord = [&]() {
-        // One read of the mode per record: no record mixes two modes.
-        const CharMode mode = GenSettings.csvMode.load();
-        if (!IsKnownMode(mode))
-            return true;
-        for (std::int64_t j = 1; j <= fieldCount;) {
-            const std::int64_t group = std::min(fieldsPerFill, fieldCount - j + 1);
-            FillRandomFields(scratch, group, n, mode, j);
-            for (std::int64_t f = 0; f < group; ++f, ++j) {
-                if (StagedWrite(fd, scratch + f * n, n) < 0)
-                    return false;
-                RunState.bytesWritten += n;
-                if (j == fieldCount) {
-                    if (StagedWrite(fd, kLineEnd, 2) < 0)
-                        return false;
-                    RunState.bytesWritten += 2;
-                } else {
-                    if (StagedWrite(fd, kSeparator, 1) < 0)
-                        return false;
-                    RunState.bytesWritten += 1;
-                }
-            }
-        }
-        return true;
-    };
+    CsvRecords records(fd, std::int32_t(fieldLength), fieldCount);
     RunOutcome outcome;
     int error;
     RunFile(
-        param, [] { return GenSettings.csvRecordCount; }, writeRecord, outcome, error);
+        param, [] { return GenSettings.csvRecordCount; },
+        [&](std::int64_t max) { return records.Write(max); }, outcome, error);
     EndRun(param, fd, outcome, error);
     return 0;
 }

@@ -1,5 +1,7 @@
 // The staging writer: gathers the many small chunks of a run in one large
-// block and hands them to the file in few large writes.
+// block and hands them to the file in few large writes. A run may also make
+// its bytes in the block itself (Reserve, Advance) wherever Write would
+// have staged them, which saves copying them there.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +13,13 @@ public:
     // with free.
     using Allocator = void* (*)(std::size_t size);
 
-    // Idle: no block. A null allocator means malloc.
+    // The default allocator: malloc, except that where the system has
+    // large pages the block starts on a 2 MiB boundary and is marked for
+    // them, so that filling it takes a few hundred page faults rather
+    // than tens of thousands.
+    static void* AllocateBlock(std::size_t size);
+
+    // Idle: no block. A null allocator means AllocateBlock.
     explicit StagingWriter(Allocator allocator = nullptr) : m_allocator(allocator) {}
     ~StagingWriter();
     StagingWriter(const StagingWriter&) = delete;
@@ -32,7 +40,22 @@ public:
     // either way, and the writer is idle again.
     std::int32_t Close(int fd);
 
-    // Used from the next block set-up on (null: malloc).
+    // Where the next count bytes would go if Write were called with them
+    // now and would stage them (pending + count < capacity), or null when
+    // Write would flush instead or there is no block. Sets up the block
+    // first, as Write does, if this run has none yet. The caller may put
+    // the bytes there and then call Advance(count); the result is then
+    // exactly that of Write(fd, bytes, count). It may also write beyond
+    // count as far as the end of the block (see Room); those bytes are
+    // not staged.
+    char* Reserve(std::int32_t count);
+    // Bytes from the staging point to the end of the block (0 with no
+    // block): Reserve(count) succeeds for every count < Room().
+    std::int64_t Room() const { return m_buffer ? std::int64_t(m_capacity) - m_pending : 0; }
+    // Stages count bytes already put at the pointer Reserve gave.
+    void Advance(std::int32_t count) { m_pending += count; }
+
+    // Used from the next block set-up on (null: AllocateBlock).
     void SetAllocator(Allocator allocator) { m_allocator = allocator; }
 
     bool Initialized() const { return m_initialized; }

@@ -16,6 +16,7 @@
 // uninitialized" wherever they are inlined. The value is never read.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #define MORVANE_AVX512 MORVANE_TARGET("avx512f,avx512bw")
@@ -232,9 +233,42 @@ MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, c
     return std::uint32_t((phase + n) % cycle);
 }
 
+MORVANE_AVX512 MORVANE_INLINE __m512i TwistLanes(__m512i upper, __m512i lower, __m512i far) {
+    // (upper & kUpperMask) | (lower & ~kUpperMask), then the shift and the
+    // matrix where the low bit is set.
+    const __m512i x = _mm512_ternarylogic_epi64(Splat(kUpperMask), upper, lower, 0xCA);
+    const __m512i shifted = _mm512_xor_si512(far, _mm512_srli_epi64(x, 1));
+    return _mm512_mask_xor_epi64(shifted, _mm512_test_epi64_mask(x, Splat(1)), shifted,
+                                 Splat(kMatrixA));
+}
+
+// Eight words at a time, in two passes as the reference has them: the
+// first 156 words take their far word from the old second half, the next
+// 155 from the new first half, more than a vector behind, so the lanes of
+// a vector never depend on one another. What is left over (four, three and
+// the last word) goes one word at a time.
+MORVANE_AVX512 void Regenerate(std::uint64_t* state) {
+    constexpr int kFirstEnd = kStateWords - kMiddle; // 156
+    int i = 0;
+    for (; i + 8 <= kFirstEnd; i += 8) {
+        const __m512i v =
+            TwistLanes(_mm512_loadu_si512(state + i), _mm512_loadu_si512(state + i + 1),
+                       _mm512_loadu_si512(state + i + kMiddle));
+        _mm512_storeu_si512(state + i, v);
+    }
+    RegenerateRange(state, i, kFirstEnd);
+    for (i = kFirstEnd; i + 8 <= kStateWords - 1; i += 8) {
+        const __m512i v =
+            TwistLanes(_mm512_loadu_si512(state + i), _mm512_loadu_si512(state + i + 1),
+                       _mm512_loadu_si512(state + i - kFirstEnd));
+        _mm512_storeu_si512(state + i, v);
+    }
+    RegenerateRange(state, i, kStateWords);
+}
+
 } // namespace
 
-const KernelSet kAvx512Kernels{Digits, Letters, Alternating, Fields};
+const KernelSet kAvx512Kernels{Digits, Letters, Alternating, Fields, Regenerate};
 
 } // namespace char_kernels
 

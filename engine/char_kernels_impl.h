@@ -44,6 +44,18 @@
 
 namespace char_kernels {
 
+// The generator's regeneration: 312 words, middle distance 156.
+inline constexpr int kStateWords = 312;
+inline constexpr int kMiddle = 156;
+inline constexpr std::uint64_t kMatrixA = 0xB5026F5AA96619E9ULL;
+inline constexpr std::uint64_t kUpperMask = 0xFFFFFFFF80000000ULL;
+inline constexpr std::uint64_t kLowerMask = 0x7FFFFFFFULL;
+
+inline std::uint64_t Twist(std::uint64_t upper, std::uint64_t lower, std::uint64_t far) {
+    const std::uint64_t x = (upper & kUpperMask) | (lower & kLowerMask);
+    return far ^ (x >> 1) ^ ((std::uint64_t(0) - (x & 1)) & kMatrixA);
+}
+
 inline constexpr std::uint64_t kTemper1 = 0x5555555555555555ULL;
 inline constexpr std::uint64_t kTemper2 = 0x71D67FFFEDA60000ULL;
 inline constexpr std::uint64_t kTemper3 = 0xFFF7EEE000000000ULL;
@@ -96,6 +108,7 @@ struct KernelSet {
     void (*letters)(const std::uint64_t*, std::size_t, char*);
     void (*alternating)(const std::uint64_t*, std::size_t, char*, unsigned);
     std::uint32_t (*fields)(const std::uint64_t*, std::size_t, char*, std::uint32_t, std::uint32_t);
+    void (*regenerate)(std::uint64_t*);
 };
 
 extern const KernelSet kPortableKernels;
@@ -111,5 +124,9 @@ void PortableLetters(const std::uint64_t* words, std::size_t n, char* out);
 void PortableAlternating(const std::uint64_t* words, std::size_t n, char* out, unsigned firstOdd);
 std::uint32_t PortableFields(const std::uint64_t* words, std::size_t n, char* out,
                              std::uint32_t fieldLength, std::uint32_t phase);
+void PortableRegenerate(std::uint64_t* state);
+// Words first .. last - 1 of a regeneration, one at a time: the parts of
+// the block that the vector paths leave over.
+void RegenerateRange(std::uint64_t* state, int first, int last);
 
 } // namespace char_kernels

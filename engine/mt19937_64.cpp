@@ -1,6 +1,7 @@
 // The generator is kept bit for bit as published: files must equal what
 // the reference gives for the same key, so the seedings, the regeneration
-// and the tempering are its own routines. The fills hand whole stretches
+// and the tempering are its own routines (the regeneration on the vector
+// paths of the character kernels, which give the same words). The fills hand whole stretches
 // of the regenerated state to the character kernels rather than drawing
 // word by word, which is where a run spends its time.
 #include "engine/mt19937_64.h"
@@ -13,30 +14,11 @@
 namespace {
 
 constexpr int kWords = Mt19937_64::kStateWords;
-constexpr int kMiddle = 156;
-constexpr std::uint64_t kMatrixA = 0xB5026F5AA96619E9ULL;
-constexpr std::uint64_t kUpperMask = 0xFFFFFFFF80000000ULL;
-constexpr std::uint64_t kLowerMask = 0x7FFFFFFFULL;
-
 // The field kernel counts its cycle in 32 bits.
 constexpr std::int64_t kLongestKernelField = std::int64_t(1) << 30;
 
 constexpr char kDigits[] = "0123456789";
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-inline std::uint64_t Twist(std::uint64_t upper, std::uint64_t lower, std::uint64_t far) {
-    const std::uint64_t x = (upper & kUpperMask) | (lower & kLowerMask);
-    return far ^ (x >> 1) ^ ((std::uint64_t(0) - (x & 1)) & kMatrixA);
-}
-
-void Regenerate(std::uint64_t* state) {
-    int i = 0;
-    for (; i < kWords - kMiddle; ++i)
-        state[i] = Twist(state[i], state[i + 1], state[i + kMiddle]);
-    for (; i < kWords - 1; ++i)
-        state[i] = Twist(state[i], state[i + 1], state[i + kMiddle - kWords]);
-    state[kWords - 1] = Twist(state[kWords - 1], state[0], state[kMiddle - 1]);
-}
 
 } // namespace
 
@@ -84,7 +66,7 @@ int Mt19937_64::ReadyWords() {
     if (m_index >= kWords) {
         if (m_index == kWords + 1)
             seed(default_seed);
-        Regenerate(m_state);
+        RegenerateWords(m_state);
         m_index = 0;
     }
     return kWords - m_index;
@@ -169,8 +151,8 @@ void Mt19937_64::FillFields(char* out, std::int64_t fieldCount, std::int64_t fie
     std::uint32_t phase = (firstField & 1) ? 0 : std::uint32_t(fieldLength);
     for (std::int64_t left = fieldCount * fieldLength; left > 0;) {
         const int n = int(std::min<std::int64_t>(left, ReadyWords()));
-        phase = FieldsFromWords(m_state + m_index, std::size_t(n), out,
-                                std::uint32_t(fieldLength), phase);
+        phase = FieldsFromWords(m_state + m_index, std::size_t(n), out, std::uint32_t(fieldLength),
+                                phase);
         out += n;
         left -= n;
         m_index += n;

@@ -250,6 +250,48 @@ TEST_F(CharKernelsTest, FieldsCarryThePhaseAcrossCalls) {
     }
 }
 
+// The reference's one pass over the 312 words, written out plainly.
+void ReferenceRegenerate(std::uint64_t* mt) {
+    constexpr int kN = 312;
+    constexpr int kM = 156;
+    const std::uint64_t mag01[2] = {0, 0xB5026F5AA96619E9ULL};
+    const std::uint64_t um = 0xFFFFFFFF80000000ULL;
+    const std::uint64_t lm = 0x7FFFFFFFULL;
+    int i = 0;
+    for (; i < kN - kM; ++i) {
+        const std::uint64_t x = (mt[i] & um) | (mt[i + 1] & lm);
+        mt[i] = mt[i + kM] ^ (x >> 1) ^ mag01[x & 1];
+    }
+    for (; i < kN - 1; ++i) {
+        const std::uint64_t x = (mt[i] & um) | (mt[i + 1] & lm);
+        mt[i] = mt[i + (kM - kN)] ^ (x >> 1) ^ mag01[x & 1];
+    }
+    const std::uint64_t x = (mt[kN - 1] & um) | (mt[0] & lm);
+    mt[kN - 1] = mt[kM - 1] ^ (x >> 1) ^ mag01[x & 1];
+}
+
+// Several passes in a row, so that the words each pass reads were made by
+// the path under test.
+TEST_F(CharKernelsTest, RegenerationMatchesTheReferenceOnEveryPath) {
+    std::mt19937_64 random(42);
+    std::vector<std::uint64_t> start(312);
+    for (std::uint64_t& w : start)
+        w = random();
+    start[0] = 1ULL << 63; // as the seeding leaves it
+    start[155] = ~0ULL;
+    start[156] = 0;
+    std::vector<std::uint64_t> expected = start;
+    for (int pass = 0; pass < 3; ++pass)
+        ReferenceRegenerate(expected.data());
+    for (const CharKernelPath path : AvailablePaths()) {
+        ASSERT_TRUE(ForceCharKernelPath(path));
+        std::vector<std::uint64_t> got = start;
+        for (int pass = 0; pass < 3; ++pass)
+            RegenerateWords(got.data());
+        EXPECT_EQ(got, expected) << CharKernelPathName(path);
+    }
+}
+
 TEST_F(CharKernelsTest, ForcingAPathTheCpuLacksChangesNothing) {
     EXPECT_TRUE(CharKernelPathAvailable(CharKernelPath::Portable));
     const CharKernelPath best = ActiveCharKernelPath();

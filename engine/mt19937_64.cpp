@@ -77,6 +77,15 @@ Mt19937_64::result_type Mt19937_64::operator()() {
     return char_kernels::TemperWord(m_state[m_index++]);
 }
 
+void Mt19937_64::discard(unsigned long long count) {
+    while (count > 0) {
+        const int ready = ReadyWords();
+        const int take = count < unsigned(ready) ? int(count) : ready;
+        m_index += take;
+        count -= unsigned(take);
+    }
+}
+
 char Mt19937_64::Char(CharMode mode, std::int64_t position) {
     switch (mode) {
     case CharMode::Digits:

@@ -33,6 +33,10 @@ public:
     // pass every 312 draws.
     result_type operator()();
 
+    // Moves on by count outputs without tempering or mapping them: the
+    // state afterwards is the one count calls of operator() leave.
+    void discard(unsigned long long count);
+
     // Draws exactly one output r: "0123456789"[r % 10] for Digits,
     // "A..Za..z"[r % 52] for Letters, and for Alphanumeric a letter at an
     // odd position and a digit at an even one. Any other mode draws

@@ -27,7 +27,9 @@
 #include <cstring>
 
 #include "engine/gen_settings.h"
+#include "engine/helper_thread.h"
 #include "engine/job.h"
+#include "engine/mt19937_64.h"
 #include "engine/random_chars.h"
 #include "engine/staged_writer.h"
 #include "platform/core/crt.h"
@@ -178,12 +180,6 @@ struct Batch {
     bool ok;
 };
 
-// The wide stores below reach up to this many bytes past the bytes they
-// stage, so records are made in the block only where that much room is
-// left after them; the few records near the end of the block take the
-// chunk-by-chunk path instead, which writes the same bytes the same way.
-constexpr std::int64_t kOverrun = 32;
-
 // Where the characters of short records and of fields are drawn before
 // they are spread out among the line ends and separators: small enough to
 // stay in the first-level cache.
@@ -194,12 +190,17 @@ constexpr std::int64_t kScratchBytes = 16384;
 // call costs less than its per-call overhead would per record.
 constexpr std::int64_t kLongRecord = 64;
 
-// Copies n bytes in whole 16-byte pieces: up to 15 bytes past dst + n are
-// overwritten and up to 15 past src + n read. Fixed-size pieces are plain
+// Copies n bytes to dst, in whole 16-byte pieces where the last piece
+// still ends at or before end, else exactly. Fixed-size pieces are plain
 // vector moves, where a copy of variable length would be a call or a
 // string instruction that costs more than it moves for the few bytes of a
-// field.
-inline void CopyPadded(char* dst, const char* src, std::int64_t n) {
+// field; what a piece puts past dst + n is overwritten by the bytes that
+// follow, and end keeps the pieces off bytes that belong to someone else.
+inline void CopyField(char* dst, const char* src, std::int64_t n, const char* end) {
+    if (dst + (n + 15) / 16 * 16 > end) {
+        std::memcpy(dst, src, std::size_t(n));
+        return;
+    }
     for (std::int64_t k = 0; k < n; k += 16)
         std::memcpy(dst + k, src + k, 16);
 }
@@ -244,17 +245,67 @@ private:
 };
 
 // How many records of recordBytes each can be made in the block now: those
-// that Write would stage whole, less the room the wide stores need.
+// that Write would stage whole (pending + their bytes < capacity).
 std::int64_t RecordsThatFit(std::int64_t recordBytes) {
     if (recordBytes > INT32_MAX || !StagingBuffer.Reserve(std::int32_t(recordBytes)))
         return 0;
-    return (StagingBuffer.Room() - kOverrun) / recordBytes;
+    return (StagingBuffer.Room() - 1) / recordBytes;
 }
+
+// Groups of records smaller than this are made on one thread: below it the
+// hand-over would cost more than the second core saves.
+constexpr std::int64_t kSplitBytes = 1 << 20;
+
+// What one thread needs to make records: a generator and a scratch area.
+struct Maker {
+    Mt19937_64* generator;
+    char* scratch;
+};
+
+// Makes a group of whole records of one mode in the block, through
+// records.Make(maker, at, count, mode), and leaves the process's generator
+// where making them one after another would. A large group is cut in two
+// at a record boundary: this thread makes the first part with the
+// process's generator while the helper makes the second with a copy moved
+// on by the first part's draws (regenerations only, a tenth of the cost of
+// making the characters), which then becomes the process's generator.
+// The mode and stop rules are the callers': the group's records have had
+// their modes read already, in order, and a group never spans a progress
+// step.
+class GroupMaker {
+public:
+    template <class Records>
+    void Make(const Records& records, char* at, std::int64_t count, CharMode mode, char* scratch) {
+        Mt19937_64& generator = RandomGenerator();
+        if (count < 2 || count * records.RecordBytes() < kSplitBytes || !m_helper.Available()) {
+            records.Make(Maker{&generator, scratch}, at, count, mode);
+            return;
+        }
+        const std::int64_t first = count / 2;
+        m_generator = generator;
+        m_helper.Start([&, first] {
+            m_generator.discard((unsigned long long)(first * records.DrawsPerRecord()));
+            records.Make(Maker{&m_generator, m_scratch}, at + first * records.RecordBytes(),
+                         count - first, mode);
+        });
+        records.Make(Maker{&generator, scratch}, at, first, mode);
+        m_helper.Wait();
+        generator = m_generator;
+    }
+
+private:
+    HelperThread m_helper;
+    Mt19937_64 m_generator;
+    alignas(64) char m_scratch[kScratchBytes + 16];
+};
 
 class TextRecords {
 public:
     TextRecords(int fd, char* record, std::int32_t length)
         : m_fd(fd), m_record(record), m_length(length), m_recordBytes(std::int64_t(length) + 2) {}
+
+    std::int64_t RecordBytes() const { return m_recordBytes; }
+    std::int64_t DrawsPerRecord() const { return m_length; }
 
     Batch Write(std::int64_t max) {
         std::int64_t done = 0;
@@ -266,22 +317,52 @@ public:
                 ++done; // no characters for a mode that has none
                 continue;
             }
-            std::int64_t limit = std::min(RecordsThatFit(m_recordBytes), max - done);
+            const std::int64_t limit = std::min(RecordsThatFit(m_recordBytes), max - done);
             if (limit < 1) {
                 if (!WriteOne(mode))
                     return {done, false};
                 ++done;
                 continue;
             }
-            if (m_length < kLongRecord)
-                limit = std::min(limit, kScratchBytes / m_length);
             const std::int64_t records = m_modes.SameMode(mode, limit);
-            Make(StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode);
+            m_group.Make(*this, StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode,
+                         m_scratch);
             StagingBuffer.Advance(std::int32_t(records * m_recordBytes));
             RunState.bytesWritten += records * m_recordBytes;
             done += records;
         }
         return {done, true};
+    }
+
+    // count whole records of one mode at at.
+    void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const {
+        const std::int64_t n = m_length;
+        if (n >= kLongRecord) {
+            for (std::int64_t r = 0; r < count; ++r, at += m_recordBytes) {
+                maker.generator->FillRecord(at, n, mode);
+                std::memcpy(at + n, kLineEnd, 2);
+            }
+            return;
+        }
+        // Every record starts its letter-digit pattern afresh; drawn back
+        // to back, an even length keeps that pattern anyway.
+        const bool oneStream = mode != CharMode::Alphanumeric || n % 2 == 0;
+        const std::int64_t perFill = kScratchBytes / n;
+        const char* const end = at + count * m_recordBytes;
+        for (std::int64_t left = count; left > 0;) {
+            const std::int64_t records = std::min(left, perFill);
+            if (oneStream) {
+                maker.generator->FillRecord(maker.scratch, records * n, mode);
+            } else {
+                for (std::int64_t r = 0; r < records; ++r)
+                    maker.generator->FillRecord(maker.scratch + r * n, n, mode);
+            }
+            for (std::int64_t r = 0; r < records; ++r, at += m_recordBytes) {
+                CopyField(at, maker.scratch + r * n, n, end);
+                std::memcpy(at + n, kLineEnd, 2);
+            }
+            left -= records;
+        }
     }
 
 private:
@@ -294,35 +375,12 @@ private:
         return StagedWrite(m_fd, kLineEnd, 2) >= 0;
     }
 
-    // records whole records of one mode at at.
-    void Make(char* at, std::int64_t records, CharMode mode) {
-        const std::int64_t n = m_length;
-        if (n >= kLongRecord) {
-            for (std::int64_t r = 0; r < records; ++r, at += m_recordBytes) {
-                FillRandomRecord(at, n, mode);
-                std::memcpy(at + n, kLineEnd, 2);
-            }
-            return;
-        }
-        // Every record starts its letter-digit pattern afresh; drawn back
-        // to back, an even length keeps that pattern anyway.
-        if (mode != CharMode::Alphanumeric || n % 2 == 0) {
-            FillRandomRecord(m_scratch, records * n, mode);
-        } else {
-            for (std::int64_t r = 0; r < records; ++r)
-                FillRandomRecord(m_scratch + r * n, n, mode);
-        }
-        for (std::int64_t r = 0; r < records; ++r, at += m_recordBytes) {
-            CopyPadded(at, m_scratch + r * n, n);
-            std::memcpy(at + n, kLineEnd, 2);
-        }
-    }
-
     int m_fd;
     char* m_record;
     std::int32_t m_length;
     std::int64_t m_recordBytes;
     ModeReader m_modes{GenSettings.textMode};
+    GroupMaker m_group;
     alignas(64) char m_scratch[kScratchBytes + 16];
 };
 
@@ -335,6 +393,9 @@ public:
           m_recordBytes(
               fieldCount >= 1 && fieldCount <= INT32_MAX ? fieldCount * (fieldLength + 1) + 1 : 0),
           m_fieldsPerFill(fieldLength == 0 ? INT64_MAX : kScratchBytes / fieldLength) {}
+
+    std::int64_t RecordBytes() const { return m_recordBytes; }
+    std::int64_t DrawsPerRecord() const { return m_fields * m_length; }
 
     Batch Write(std::int64_t max) {
         std::int64_t done = 0;
@@ -356,12 +417,43 @@ public:
                 continue;
             }
             const std::int64_t records = m_modes.SameMode(mode, limit);
-            Make(StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode);
+            m_group.Make(*this, StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode,
+                         m_scratch);
             StagingBuffer.Advance(std::int32_t(records * m_recordBytes));
             RunState.bytesWritten += records * m_recordBytes;
             done += records;
         }
         return {done, true};
+    }
+
+    // count whole records of one mode at at: the fields' characters drawn
+    // into the scratch area, then laid out with their separators.
+    void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const {
+        const std::int64_t n = m_length;
+        // The letter-digit cycle of two fields restarts with every record;
+        // drawn as one stream, an even field count keeps it anyway.
+        const bool oneStream = mode != CharMode::Alphanumeric || m_fields % 2 == 0;
+        const std::int64_t total = count * m_fields;
+        const char* const end = at + count * m_recordBytes;
+        std::int64_t field = 0; // within its record, from 0
+        for (std::int64_t f = 0; f < total;) {
+            std::int64_t group = std::min(m_fieldsPerFill, total - f);
+            if (!oneStream)
+                group = std::min(group, m_fields - field);
+            maker.generator->FillFields(maker.scratch, group, n, mode, field + 1);
+            for (std::int64_t k = 0; k < group; ++k) {
+                CopyField(at, maker.scratch + k * n, n, end);
+                at += n;
+                if (++field == m_fields) {
+                    std::memcpy(at, kLineEnd, 2);
+                    at += 2;
+                    field = 0;
+                } else {
+                    *at++ = ',';
+                }
+            }
+            f += group;
+        }
     }
 
 private:
@@ -391,41 +483,13 @@ private:
         return true;
     }
 
-    // records whole records of one mode at at: the fields' characters
-    // drawn into the scratch area, then laid out with their separators.
-    void Make(char* at, std::int64_t records, CharMode mode) {
-        const std::int64_t n = m_length;
-        // The letter-digit cycle of two fields restarts with every record;
-        // drawn as one stream, an even field count keeps it anyway.
-        const bool oneStream = mode != CharMode::Alphanumeric || m_fields % 2 == 0;
-        const std::int64_t total = records * m_fields;
-        std::int64_t field = 0; // within its record, from 0
-        for (std::int64_t f = 0; f < total;) {
-            std::int64_t group = std::min(m_fieldsPerFill, total - f);
-            if (!oneStream)
-                group = std::min(group, m_fields - field);
-            FillRandomFields(m_scratch, group, n, mode, field + 1);
-            for (std::int64_t k = 0; k < group; ++k) {
-                CopyPadded(at, m_scratch + k * n, n);
-                at += n;
-                if (++field == m_fields) {
-                    std::memcpy(at, kLineEnd, 2);
-                    at += 2;
-                    field = 0;
-                } else {
-                    *at++ = ',';
-                }
-            }
-            f += group;
-        }
-    }
-
     int m_fd;
     std::int32_t m_length;
     std::int64_t m_fields;
     std::int64_t m_recordBytes;
     std::int64_t m_fieldsPerFill;
     ModeReader m_modes{GenSettings.csvMode};
+    GroupMaker m_group;
     alignas(64) char m_scratch[kScratchBytes + 16];
 };
 
@@ -467,12 +531,15 @@ DWORD TextRunThread(void* paramAddress) {
 
     // The record buffer is sized by the length read at the start, so every
     // record uses that length; the dialog keeps the field disabled anyway.
-    TextRecords records(fd, record, std::int32_t(length));
     RunOutcome outcome;
     int error;
-    RunFile(
-        param, [] { return GenSettings.textRecordCount; },
-        [&](std::int64_t max) { return records.Write(max); }, outcome, error);
+    {
+        // The record writer and its helper thread end with the records.
+        TextRecords records(fd, record, std::int32_t(length));
+        RunFile(
+            param, [] { return GenSettings.textRecordCount; },
+            [&](std::int64_t max) { return records.Write(max); }, outcome, error);
+    }
     // The buffer goes before the close so that the end looks the same
     // whatever the close reports.
     std::free(record);
@@ -502,12 +569,14 @@ DWORD CsvRunThread(void* paramAddress) {
         return 0;
     }
 
-    CsvRecords records(fd, std::int32_t(fieldLength), fieldCount);
     RunOutcome outcome;
     int error;
-    RunFile(
-        param, [] { return GenSettings.csvRecordCount; },
-        [&](std::int64_t max) { return records.Write(max); }, outcome, error);
+    {
+        CsvRecords records(fd, std::int32_t(fieldLength), fieldCount);
+        RunFile(
+            param, [] { return GenSettings.csvRecordCount; },
+            [&](std::int64_t max) { return records.Write(max); }, outcome, error);
+    }
     EndRun(param, fd, outcome, error);
     return 0;
 }

@@ -244,11 +244,15 @@ MORVANE_AVX512 MORVANE_INLINE __m512i TwistLanes(__m512i upper, __m512i lower, _
 
 // Eight words at a time, in two passes as the reference has them: the
 // first 156 words take their far word from the old second half, the next
-// 155 from the new first half, more than a vector behind, so the lanes of
-// a vector never depend on one another. What is left over (four, three and
-// the last word) goes one word at a time.
+// 156 from the new first half, more than a vector behind, so the lanes of
+// a vector never depend on one another. Each pass ends with a vector of
+// four live lanes, the last word's lower neighbour being the new word 0;
+// masked loads and stores keep those from touching words past the end, and
+// keep the whole pass in vectors (words done one at a time here would cost
+// more than the vectors, by stalling on the vector stores they read).
 MORVANE_AVX512 void Regenerate(std::uint64_t* state) {
-    constexpr int kFirstEnd = kStateWords - kMiddle; // 156
+    constexpr int kFirstEnd = kStateWords - kMiddle; // 156 = 19 * 8 + 4
+    constexpr __mmask8 kFour = 0x0F;
     int i = 0;
     for (; i + 8 <= kFirstEnd; i += 8) {
         const __m512i v =
@@ -256,14 +260,23 @@ MORVANE_AVX512 void Regenerate(std::uint64_t* state) {
                        _mm512_loadu_si512(state + i + kMiddle));
         _mm512_storeu_si512(state + i, v);
     }
-    RegenerateRange(state, i, kFirstEnd);
-    for (i = kFirstEnd; i + 8 <= kStateWords - 1; i += 8) {
+    // Words 152 .. 155.
+    _mm512_mask_storeu_epi64(state + i, kFour,
+                             TwistLanes(_mm512_maskz_loadu_epi64(kFour, state + i),
+                                        _mm512_maskz_loadu_epi64(kFour, state + i + 1),
+                                        _mm512_maskz_loadu_epi64(kFour, state + i + kMiddle)));
+    for (i = kFirstEnd; i + 8 <= kStateWords - 4; i += 8) {
         const __m512i v =
             TwistLanes(_mm512_loadu_si512(state + i), _mm512_loadu_si512(state + i + 1),
                        _mm512_loadu_si512(state + i - kFirstEnd));
         _mm512_storeu_si512(state + i, v);
     }
-    RegenerateRange(state, i, kStateWords);
+    // Words 308 .. 311; word 311's lower neighbour is word 0.
+    const __m512i lower = _mm512_mask_set1_epi64(_mm512_maskz_loadu_epi64(0x07, state + i + 1),
+                                                 0x08, static_cast<long long>(state[0]));
+    _mm512_mask_storeu_epi64(state + i, kFour,
+                             TwistLanes(_mm512_maskz_loadu_epi64(kFour, state + i), lower,
+                                        _mm512_maskz_loadu_epi64(kFour, state + i - kFirstEnd)));
 }
 
 } // namespace

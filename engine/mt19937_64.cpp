@@ -10,6 +10,7 @@
 
 #include "engine/char_kernels.h"
 #include "engine/char_kernels_impl.h"
+#include "engine/mt64_jump.h"
 
 namespace {
 
@@ -78,6 +79,14 @@ Mt19937_64::result_type Mt19937_64::operator()() {
 }
 
 void Mt19937_64::discard(unsigned long long count) {
+    // Regenerating costs about 0.15 ns a draw; the polynomial jump a few
+    // milliseconds whatever the distance, so it wins from some 16 million
+    // draws on.
+    constexpr unsigned long long kJumpFrom = 16ULL << 20;
+    if (count >= kJumpFrom) {
+        JumpAhead(m_state, m_index, count);
+        return;
+    }
     while (count > 0) {
         const int ready = ReadyWords();
         const int take = count < unsigned(ready) ? int(count) : ready;

@@ -80,6 +80,29 @@ TEST(Mt19937_64, SingleSeedEqualsTheStandardEngine) {
     }
 }
 
+// Moving on without drawing takes one of two ways by distance (block
+// regenerations, or the polynomial jump from 16 Mi draws on); either must
+// leave the state that as many draws leave, a never-seeded generator too.
+TEST(Mt19937_64, DiscardLeavesTheStateThatDrawingLeaves) {
+    constexpr unsigned long long kJump = 16ULL << 20;
+    for (const unsigned long long n :
+         {0ULL, 1ULL, 311ULL, 312ULL, 313ULL, 5000ULL, kJump - 1, kJump, kJump + 777}) {
+        Mt19937_64 ours(1700000000);
+        std::mt19937_64 standard(1700000000);
+        ours.discard(n);
+        standard.discard(n);
+        for (int i = 0; i < 700; ++i)
+            ASSERT_EQ(ours(), standard()) << "discard " << n << ", output " << i;
+    }
+    for (const unsigned long long n : {5ULL, kJump + 1}) {
+        Mt19937_64 unseeded;
+        std::mt19937_64 standard(5489);
+        unseeded.discard(n);
+        standard.discard(n);
+        EXPECT_EQ(unseeded(), standard()) << "unseeded, discard " << n;
+    }
+}
+
 // The clock key is read from four separate clock calls, each cut to 32 bits.
 std::vector<std::int64_t> g_readings;
 std::size_t g_nextReading = 0;

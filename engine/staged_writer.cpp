@@ -72,6 +72,16 @@ void* StagingWriter::AllocateBlock(std::size_t size) {
 #endif
 }
 
+StagingWriter::StagingWriter(Allocator allocator)
+    : m_allocator(allocator), m_largestRequest(kLargestRequest) {}
+
+void StagingWriter::SetLargestRequest(std::int32_t size) {
+    size = size / kRequestStep * kRequestStep;
+    m_largestRequest = size < kRequestStep      ? kRequestStep
+                       : size > kLargestRequest ? kLargestRequest
+                                                : size;
+}
+
 StagingWriter::~StagingWriter() {
     std::free(m_buffer);
 }
@@ -80,7 +90,7 @@ void StagingWriter::SetUp() {
     m_initialized = true;
     m_pending = 0;
     m_buffer = nullptr;
-    for (std::int32_t size = kLargestRequest; size >= kRequestStep; size -= kRequestStep) {
+    for (std::int32_t size = m_largestRequest; size >= kRequestStep; size -= kRequestStep) {
         m_capacity = size;
         void* block =
             m_allocator ? m_allocator(std::size_t(size)) : AllocateBlock(std::size_t(size));

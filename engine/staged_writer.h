@@ -20,7 +20,7 @@ public:
     static void* AllocateBlock(std::size_t size);
 
     // Idle: no block. A null allocator means AllocateBlock.
-    explicit StagingWriter(Allocator allocator = nullptr) : m_allocator(allocator) {}
+    explicit StagingWriter(Allocator allocator = nullptr);
     ~StagingWriter();
     StagingWriter(const StagingWriter&) = delete;
     StagingWriter& operator=(const StagingWriter&) = delete;
@@ -55,6 +55,13 @@ public:
     // Stages count bytes already put at the pointer Reserve gave.
     void Advance(std::int32_t count) { m_pending += count; }
 
+    // The first block size asked for at later set-ups, stepped down from
+    // there as usual: a whole number of millions from 1,000,000 to
+    // 100,000,000 (the default), clamped to that range. A reader at the
+    // other end of a pipe gets its first bytes after one block is made,
+    // so a program writing to one may want a small block.
+    void SetLargestRequest(std::int32_t size);
+
     // Used from the next block set-up on (null: AllocateBlock).
     void SetAllocator(Allocator allocator) { m_allocator = allocator; }
 
@@ -69,6 +76,7 @@ private:
     void SetUp();
 
     Allocator m_allocator;
+    std::int32_t m_largestRequest;
     bool m_initialized = false; // set up for the current run
     char* m_buffer = nullptr;   // the block, or null
     std::int32_t m_capacity = 0;

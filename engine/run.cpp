@@ -22,6 +22,7 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -441,15 +442,31 @@ public:
             if (!oneStream)
                 group = std::min(group, m_fields - field);
             maker.generator->FillFields(maker.scratch, group, n, mode, field + 1);
-            for (std::int64_t k = 0; k < group; ++k) {
-                CopyField(at, maker.scratch + k * n, n, end);
-                at += n;
-                if (++field == m_fields) {
-                    std::memcpy(at, kLineEnd, 2);
-                    at += 2;
-                    field = 0;
+            const char* from = maker.scratch;
+            for (std::int64_t k = 0; k < group;) {
+                // The fields before the record's last one, each with ",".
+                const std::int64_t inner = std::min(group - k, m_fields - 1 - field);
+                if (n == 1) {
+                    // A character and its "," as one two-byte store.
+                    for (std::int64_t i = 0; i < inner; ++i, at += 2)
+                        std::memcpy(at, std::array<char, 2>{from[i], ','}.data(), 2);
                 } else {
-                    *at++ = ',';
+                    for (std::int64_t i = 0; i < inner; ++i, at += n + 1) {
+                        CopyField(at, from + i * n, n, end);
+                        at[n] = ',';
+                    }
+                }
+                from += inner * n;
+                k += inner;
+                field += inner;
+                if (k < group) {
+                    // The record's last field and its line end.
+                    CopyField(at, from, n, end);
+                    std::memcpy(at + n, kLineEnd, 2);
+                    at += n + 2;
+                    from += n;
+                    ++k;
+                    field = 0;
                 }
             }
             f += group;

@@ -214,8 +214,41 @@ MORVANE_AVX512 void Alternating(const std::uint64_t* words, std::size_t n, char*
     Run<Kind::Mixed>(words, n, out, pattern);
 }
 
+// Fields whose length is a multiple of eight, from a field boundary or
+// eight words past one: every vector then lies within one field, so it
+// takes one table whole, and the single-table mapping costs about half the
+// lane-by-lane choice. Words are taken 64 at a time; returns how many were
+// done and leaves phase where the next word falls.
+MORVANE_AVX512 std::size_t WholeVectorFields(const std::uint64_t* words, std::size_t n, char* out,
+                                             std::uint32_t fieldLength, std::uint32_t& phase) {
+    const Lanes digit = Uniform(kDigitTable);
+    const Lanes letter = Uniform(kLetterTable);
+    const __m512i digitCode = Splat(kDigitTable.code);
+    const std::uint32_t cycle = 2 * fieldLength;
+    std::size_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+        __m512i v[8];
+        for (int i = 0; i < 8; ++i) {
+            const __m512i w = _mm512_loadu_si512(words + k + 8 * i);
+            v[i] = phase < fieldLength ? Map<Kind::Letters>(w, letter)
+                                       : _mm512_add_epi64(Map<Kind::Digits>(w, digit), digitCode);
+            phase += 8;
+            if (phase == cycle)
+                phase = 0;
+        }
+        Store64<Kind::Mixed>(out + k, v);
+    }
+    return k;
+}
+
 MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, char* out,
                                     std::uint32_t fieldLength, std::uint32_t phase) {
+    if (fieldLength % 8 == 0 && phase % 8 == 0) {
+        const std::size_t done = WholeVectorFields(words, n, out, fieldLength, phase);
+        words += done;
+        out += done;
+        n -= done;
+    }
     const std::uint64_t cycle = 2 * std::uint64_t(fieldLength);
     const auto at = [&](std::uint64_t j) { return static_cast<long long>((phase + j) % cycle); };
     const __m512i position =

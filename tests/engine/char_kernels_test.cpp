@@ -203,8 +203,9 @@ TEST_F(CharKernelsTest, FieldsMatchReferenceOnEveryPath) {
     // Short fields wrap inside one vector; a field of 4 makes the cycle as
     // long as an AVX-512 vector, of 2 as long as an AVX2 one; cycles that
     // divide a whole block of vectors (fields of 1, 2, 4, 8, 16, 32) repeat
-    // from block to block and are looked up rather than worked out; long
-    // fields outlast whole calls.
+    // from block to block and are looked up rather than worked out; fields
+    // of a multiple of 8 from a phase that is one take one table per
+    // AVX-512 vector; long fields outlast whole calls.
     for (const std::uint32_t length :
          {1u, 2u, 3u, 4u, 5u, 8u, 9u, 16u, 31u, 32u, 64u, 255u, 700u}) {
         for (const std::uint32_t phase : {0u, 1u, length - 1, length, 2 * length - 1}) {

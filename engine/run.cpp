@@ -15,6 +15,15 @@
 // that store is a release, so a dialog that sees active == 0 sees the
 // outcome too.
 //
+// Speed comes from making records where they will be written: wherever
+// the staging writer would stage a record whole, its bytes are made in the
+// block itself (the writer's write calls stay exactly those of staging
+// chunk by chunk), a stretch of records of one mode at a time, and a large
+// stretch on two cores. Such a stretch never spans a progress step, so a
+// mode changed or a stop asked for at a step applies from the next record;
+// each record's mode is still read once and in record order, only a little
+// before its characters are made.
+//
 // Counts and lengths are 64-bit settings, and every product or sum of them
 // here is either bounded by the refusal checks or done in a form that
 // cannot overflow (the interval is a division, the remainder is taken only

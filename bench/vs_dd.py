@@ -7,7 +7,10 @@ yardstick on any machine is the disk's own speed with nothing to compute:
 dd copying /dev/zero in 100 MB blocks. The two are run in interleaved pairs
 (generator, dd, generator, dd, ...) so that drifts of the machine touch
 both alike, and the median of the per-pair ratios is reported. Peak RSS
-comes from wait4, so it is the whole process's. The output file is removed
+and the CPU time (user and system, all threads) come from wait4, so they
+are the whole process's; on a machine that others are busy on, the CPU
+time is the steadier figure, and the load average printed before and
+after tells how busy it was. The output file is removed
 and the disk synced between runs, outside the timed window, so that no run
 pays for the one before it.
 
@@ -49,7 +52,7 @@ def jobs(which):
 
 
 def timed(argv):
-    """Runs argv to completion; returns (seconds, peak RSS in MB)."""
+    """Runs argv to completion; returns (seconds, peak RSS in MB, CPU seconds)."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -59,7 +62,7 @@ def timed(argv):
     proc.stderr.close()
     if proc.returncode != 0:
         sys.exit(f"{argv[0]} failed ({proc.returncode}): {err.strip()}")
-    return seconds, usage.ru_maxrss / 1024.0
+    return seconds, usage.ru_maxrss / 1024.0, usage.ru_utime + usage.ru_stime
 
 
 def fresh(path):
@@ -81,26 +84,30 @@ def main():
     directory = args.dir or tempfile.mkdtemp(prefix="morvane-vs-dd-")
     path = os.path.join(directory, "bench.out")
 
-    print(f"{'job':<34} {'cli s':>7} {'dd s':>7} {'ratio':>6} {'RSS MB':>7}")
+    print("load average %.2f %.2f %.2f" % os.getloadavg())
+    print(f"{'job':<34} {'cli s':>7} {'dd s':>7} {'ratio':>6} {'RSS MB':>7} {'cli cpu s':>9}")
     for label, cli_args, size in jobs(args.jobs):
-        ratios, cli_times, dd_times, rss = [], [], [], 0.0
+        ratios, cli_times, dd_times, cpu_times, rss = [], [], [], [], 0.0
         cli = [args.cli] + cli_args + ["--key", "1,2,3,4", "--quiet", path]
         dd = ["dd", "if=/dev/zero", f"of={path}", "bs=100M", "iflag=count_bytes",
               f"count={size}", "status=none"]
         for _ in range(args.pairs):
             fresh(path)
-            t_cli, r = timed(cli)
+            t_cli, r, cpu = timed(cli)
             if os.path.getsize(path) != size:
                 sys.exit(f"{label}: the file has {os.path.getsize(path)} bytes, not {size}")
             fresh(path)
-            t_dd, _ = timed(dd)
+            t_dd, _, _ = timed(dd)
             ratios.append(t_cli / t_dd)
             cli_times.append(t_cli)
             dd_times.append(t_dd)
+            cpu_times.append(cpu)
             rss = max(rss, r)
         print(f"{label:<34} {statistics.median(cli_times):7.3f} "
-              f"{statistics.median(dd_times):7.3f} {statistics.median(ratios):6.2f} {rss:7.1f}",
+              f"{statistics.median(dd_times):7.3f} {statistics.median(ratios):6.2f} {rss:7.1f} "
+              f"{statistics.median(cpu_times):9.3f}",
               flush=True)
+    print("load average %.2f %.2f %.2f" % os.getloadavg())
     fresh(path)
     if not args.dir:
         os.rmdir(directory)

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <sys/types.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -33,6 +35,7 @@
 #include "engine/number_text.h"
 #include "engine/random_chars.h"
 #include "engine/run.h"
+#include "engine/staged_writer.h"
 
 namespace {
 
@@ -57,6 +60,23 @@ int StandardOutputDescriptor() {
 
 // A plain progress line this often when standard error is not a terminal.
 constexpr std::chrono::seconds kReportInterval(5);
+
+bool IsRegularFile(int fd) {
+#ifdef _WIN32
+    struct _stat64 status;
+    return _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat status;
+    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
+
+// A reader at the other end of a pipe (head, say) would wait for a whole
+// block of 100,000,000 bytes before its first byte; a block of 1,000,000
+// is made in a millisecond or so. The bytes are the same either way; only
+// the sizes of the writes differ, which matter for files, not pipes.
+constexpr std::int32_t kPipeBlock = 1000000;
+constexpr std::int32_t kFileBlock = 100000000;
 
 // Progress for a log (--progress with standard error not a terminal): a
 // line of its own every kReportInterval, as long as the run goes on.
@@ -210,6 +230,8 @@ int RunJob(const CliJob& job) {
     RunParam.hasKey = true;
     std::memcpy(RunParam.key, key, sizeof key);
     RunParam.outputFd = toStandardOutput ? StandardOutputDescriptor() : -1;
+    StagingBuffer.SetLargestRequest(
+        toStandardOutput && !IsRegularFile(RunParam.outputFd) ? kPipeBlock : kFileBlock);
 
     const std::int64_t total = part.bytes;
     const Clock::time_point start = Clock::now();

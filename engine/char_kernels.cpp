@@ -61,8 +61,20 @@ std::uint32_t PortableFields(const std::uint64_t* words, std::size_t n, char* ou
     return phase;
 }
 
+void RegenerateRange(std::uint64_t* state, int first, int last) {
+    for (int i = first; i < last; ++i) {
+        const int next = i + 1 == kStateWords ? 0 : i + 1;
+        const int far = i < kStateWords - kMiddle ? i + kMiddle : i + kMiddle - kStateWords;
+        state[i] = Twist(state[i], state[next], state[far]);
+    }
+}
+
+void PortableRegenerate(std::uint64_t* state) {
+    mt64::Regenerate(state);
+}
+
 const KernelSet kPortableKernels{PortableDigits, PortableLetters, PortableAlternating,
-                                 PortableFields};
+                                 PortableFields, PortableRegenerate};
 
 } // namespace char_kernels
 
@@ -191,4 +203,8 @@ void AlternatingFromWords(const std::uint64_t* words, std::size_t n, char* out, 
 std::uint32_t FieldsFromWords(const std::uint64_t* words, std::size_t n, char* out,
                               std::uint32_t fieldLength, std::uint32_t phase) {
     return Active().fields(words, n, out, fieldLength, phase);
+}
+
+void RegenerateWords(std::uint64_t* state) {
+    Active().regenerate(state);
 }

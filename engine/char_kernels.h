@@ -1,6 +1,7 @@
 // Mapping kernels: turn stretches of untempered MT19937-64 state words into
 // data characters, one word per character, with explicit vector code for
-// the instruction sets that have it and a portable path for the rest.
+// the instruction sets that have it and a portable path for the rest; and
+// the generator's regeneration of its state on the same paths.
 //
 // Every path gives exactly "0123456789"[temper(w) % 10] and
 // "A..Za..z"[temper(w) % 52] for each word w, so the files do not depend on
@@ -62,3 +63,8 @@ void AlternatingFromWords(const std::uint64_t* words, std::size_t n, char* out, 
 // Requires 1 <= fieldLength <= 2^30.
 std::uint32_t FieldsFromWords(const std::uint64_t* words, std::size_t n, char* out,
                               std::uint32_t fieldLength, std::uint32_t phase);
+
+// The MT19937-64 regeneration of state[0..312) in place: every word
+// replaced as the reference's one pass does it, which is the same on every
+// path.
+void RegenerateWords(std::uint64_t* state);

@@ -251,9 +251,39 @@ MORVANE_AVX2 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, cha
     return PortableFields(words + k, n - k, out + k, fieldLength, rest);
 }
 
+MORVANE_AVX2 MORVANE_INLINE __m256i TwistLanes(__m256i upper, __m256i lower, __m256i far) {
+    const __m256i x = _mm256_or_si256(_mm256_and_si256(upper, Splat(kUpperMask)),
+                                      _mm256_andnot_si256(Splat(kUpperMask), lower));
+    // All ones where the low bit is set: 0 - (x & 1).
+    const __m256i odd = _mm256_sub_epi64(_mm256_setzero_si256(), _mm256_and_si256(x, Splat(1)));
+    return _mm256_xor_si256(_mm256_xor_si256(far, _mm256_srli_epi64(x, 1)),
+                            _mm256_and_si256(odd, Splat(kMatrixA)));
+}
+
+MORVANE_AVX2 MORVANE_INLINE __m256i LoadWords(const std::uint64_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Four words at a time; see the AVX-512 path for why the lanes are
+// independent.
+MORVANE_AVX2 void Regenerate(std::uint64_t* state) {
+    constexpr int kFirstEnd = kStateWords - kMiddle;
+    int i = 0;
+    for (; i + 4 <= kFirstEnd; i += 4)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(state + i),
+                            TwistLanes(LoadWords(state + i), LoadWords(state + i + 1),
+                                       LoadWords(state + i + kMiddle)));
+    RegenerateRange(state, i, kFirstEnd);
+    for (i = kFirstEnd; i + 4 <= kStateWords - 1; i += 4)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(state + i),
+                            TwistLanes(LoadWords(state + i), LoadWords(state + i + 1),
+                                       LoadWords(state + i - kFirstEnd)));
+    RegenerateRange(state, i, kStateWords);
+}
+
 } // namespace
 
-const KernelSet kAvx2Kernels{Digits, Letters, Alternating, Fields};
+const KernelSet kAvx2Kernels{Digits, Letters, Alternating, Fields, Regenerate};
 
 } // namespace char_kernels
 

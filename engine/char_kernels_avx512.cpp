@@ -16,6 +16,7 @@
 // uninitialized" wherever they are inlined. The value is never read.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #define MORVANE_AVX512 MORVANE_TARGET("avx512f,avx512bw")
@@ -213,8 +214,41 @@ MORVANE_AVX512 void Alternating(const std::uint64_t* words, std::size_t n, char*
     Run<Kind::Mixed>(words, n, out, pattern);
 }
 
+// Fields whose length is a multiple of eight, from a field boundary or
+// eight words past one: every vector then lies within one field, so it
+// takes one table whole, and the single-table mapping costs about half the
+// lane-by-lane choice. Words are taken 64 at a time; returns how many were
+// done and leaves phase where the next word falls.
+MORVANE_AVX512 std::size_t WholeVectorFields(const std::uint64_t* words, std::size_t n, char* out,
+                                             std::uint32_t fieldLength, std::uint32_t& phase) {
+    const Lanes digit = Uniform(kDigitTable);
+    const Lanes letter = Uniform(kLetterTable);
+    const __m512i digitCode = Splat(kDigitTable.code);
+    const std::uint32_t cycle = 2 * fieldLength;
+    std::size_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+        __m512i v[8];
+        for (int i = 0; i < 8; ++i) {
+            const __m512i w = _mm512_loadu_si512(words + k + 8 * i);
+            v[i] = phase < fieldLength ? Map<Kind::Letters>(w, letter)
+                                       : _mm512_add_epi64(Map<Kind::Digits>(w, digit), digitCode);
+            phase += 8;
+            if (phase == cycle)
+                phase = 0;
+        }
+        Store64<Kind::Mixed>(out + k, v);
+    }
+    return k;
+}
+
 MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, char* out,
                                     std::uint32_t fieldLength, std::uint32_t phase) {
+    if (fieldLength % 8 == 0 && phase % 8 == 0) {
+        const std::size_t done = WholeVectorFields(words, n, out, fieldLength, phase);
+        words += done;
+        out += done;
+        n -= done;
+    }
     const std::uint64_t cycle = 2 * std::uint64_t(fieldLength);
     const auto at = [&](std::uint64_t j) { return static_cast<long long>((phase + j) % cycle); };
     const __m512i position =
@@ -232,9 +266,55 @@ MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, c
     return std::uint32_t((phase + n) % cycle);
 }
 
+MORVANE_AVX512 MORVANE_INLINE __m512i TwistLanes(__m512i upper, __m512i lower, __m512i far) {
+    // (upper & kUpperMask) | (lower & ~kUpperMask), then the shift and the
+    // matrix where the low bit is set.
+    const __m512i x = _mm512_ternarylogic_epi64(Splat(kUpperMask), upper, lower, 0xCA);
+    const __m512i shifted = _mm512_xor_si512(far, _mm512_srli_epi64(x, 1));
+    return _mm512_mask_xor_epi64(shifted, _mm512_test_epi64_mask(x, Splat(1)), shifted,
+                                 Splat(kMatrixA));
+}
+
+// Eight words at a time, in two passes as the reference has them: the
+// first 156 words take their far word from the old second half, the next
+// 156 from the new first half, more than a vector behind, so the lanes of
+// a vector never depend on one another. Each pass ends with a vector of
+// four live lanes, the last word's lower neighbour being the new word 0;
+// masked loads and stores keep those from touching words past the end, and
+// keep the whole pass in vectors (words done one at a time here would cost
+// more than the vectors, by stalling on the vector stores they read).
+MORVANE_AVX512 void Regenerate(std::uint64_t* state) {
+    constexpr int kFirstEnd = kStateWords - kMiddle; // 156 = 19 * 8 + 4
+    constexpr __mmask8 kFour = 0x0F;
+    int i = 0;
+    for (; i + 8 <= kFirstEnd; i += 8) {
+        const __m512i v =
+            TwistLanes(_mm512_loadu_si512(state + i), _mm512_loadu_si512(state + i + 1),
+                       _mm512_loadu_si512(state + i + kMiddle));
+        _mm512_storeu_si512(state + i, v);
+    }
+    // Words 152 .. 155.
+    _mm512_mask_storeu_epi64(state + i, kFour,
+                             TwistLanes(_mm512_maskz_loadu_epi64(kFour, state + i),
+                                        _mm512_maskz_loadu_epi64(kFour, state + i + 1),
+                                        _mm512_maskz_loadu_epi64(kFour, state + i + kMiddle)));
+    for (i = kFirstEnd; i + 8 <= kStateWords - 4; i += 8) {
+        const __m512i v =
+            TwistLanes(_mm512_loadu_si512(state + i), _mm512_loadu_si512(state + i + 1),
+                       _mm512_loadu_si512(state + i - kFirstEnd));
+        _mm512_storeu_si512(state + i, v);
+    }
+    // Words 308 .. 311; word 311's lower neighbour is word 0.
+    const __m512i lower = _mm512_mask_set1_epi64(_mm512_maskz_loadu_epi64(0x07, state + i + 1),
+                                                 0x08, static_cast<long long>(state[0]));
+    _mm512_mask_storeu_epi64(state + i, kFour,
+                             TwistLanes(_mm512_maskz_loadu_epi64(kFour, state + i), lower,
+                                        _mm512_maskz_loadu_epi64(kFour, state + i - kFirstEnd)));
+}
+
 } // namespace
 
-const KernelSet kAvx512Kernels{Digits, Letters, Alternating, Fields};
+const KernelSet kAvx512Kernels{Digits, Letters, Alternating, Fields, Regenerate};
 
 } // namespace char_kernels
 

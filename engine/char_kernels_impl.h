@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "engine/char_kernels.h"
+#include "engine/mt64_recurrence.h"
 
 // Whether the x86 vector paths are built at all. The CMake option
 // MORVANE_RUNTIME_DISPATCH=OFF (sanitizer builds) leaves only the portable
@@ -43,6 +44,14 @@
 #endif
 
 namespace char_kernels {
+
+// The generator's regeneration, whose vector forms live with the kernels.
+inline constexpr int kStateWords = mt64::kWords;
+using mt64::kLowerMask;
+using mt64::kMatrixA;
+using mt64::kMiddle;
+using mt64::kUpperMask;
+using mt64::Twist;
 
 inline constexpr std::uint64_t kTemper1 = 0x5555555555555555ULL;
 inline constexpr std::uint64_t kTemper2 = 0x71D67FFFEDA60000ULL;
@@ -96,6 +105,7 @@ struct KernelSet {
     void (*letters)(const std::uint64_t*, std::size_t, char*);
     void (*alternating)(const std::uint64_t*, std::size_t, char*, unsigned);
     std::uint32_t (*fields)(const std::uint64_t*, std::size_t, char*, std::uint32_t, std::uint32_t);
+    void (*regenerate)(std::uint64_t*);
 };
 
 extern const KernelSet kPortableKernels;
@@ -111,5 +121,9 @@ void PortableLetters(const std::uint64_t* words, std::size_t n, char* out);
 void PortableAlternating(const std::uint64_t* words, std::size_t n, char* out, unsigned firstOdd);
 std::uint32_t PortableFields(const std::uint64_t* words, std::size_t n, char* out,
                              std::uint32_t fieldLength, std::uint32_t phase);
+void PortableRegenerate(std::uint64_t* state);
+// Words first .. last - 1 of a regeneration, one at a time: the parts of
+// the block that the vector paths leave over.
+void RegenerateRange(std::uint64_t* state, int first, int last);
 
 } // namespace char_kernels

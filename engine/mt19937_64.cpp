@@ -1,6 +1,7 @@
 // The generator is kept bit for bit as published: files must equal what
 // the reference gives for the same key, so the seedings, the regeneration
-// and the tempering are its own routines. The fills hand whole stretches
+// and the tempering are its own routines (the regeneration on the vector
+// paths of the character kernels, which give the same words). The fills hand whole stretches
 // of the regenerated state to the character kernels rather than drawing
 // word by word, which is where a run spends its time.
 #include "engine/mt19937_64.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int kWords = Mt19937_64::kStateWords;
-// Below this many draws a discard walks the state block by block, which
-// costs about a microsecond a block; the jump-ahead costs some milliseconds
-// whatever the distance.
-constexpr unsigned long long kLongestStep = 1ULL << 20;
-
 // The field kernel counts its cycle in 32 bits.
 constexpr std::int64_t kLongestKernelField = std::int64_t(1) << 30;
 
@@ -68,7 +64,7 @@ int Mt19937_64::ReadyWords() {
     if (m_index >= kWords) {
         if (m_index == kWords + 1)
             seed(default_seed);
-        mt64::Regenerate(m_state);
+        RegenerateWords(m_state);
         m_index = 0;
     }
     return kWords - m_index;
@@ -79,16 +75,20 @@ Mt19937_64::result_type Mt19937_64::operator()() {
     return char_kernels::TemperWord(m_state[m_index++]);
 }
 
-void Mt19937_64::discard(unsigned long long z) {
-    static_assert(kWords == kMt64StateWords);
-    if (z >= kLongestStep) {
-        JumpAhead(m_state, m_index, z); // m_index is always one it takes
+void Mt19937_64::discard(unsigned long long count) {
+    // Regenerating costs about 0.15 ns a draw; the polynomial jump a few
+    // milliseconds whatever the distance, so it wins from some 16 million
+    // draws on.
+    constexpr unsigned long long kJumpFrom = 16ULL << 20;
+    if (count >= kJumpFrom) {
+        JumpAhead(m_state, m_index, count);
         return;
     }
-    while (z > 0) {
-        const int n = int(std::min<unsigned long long>(z, unsigned(ReadyWords())));
-        m_index += n;
-        z -= unsigned(n);
+    while (count > 0) {
+        const int ready = ReadyWords();
+        const int take = count < unsigned(ready) ? int(count) : ready;
+        m_index += take;
+        count -= unsigned(take);
     }
 }
 

@@ -34,11 +34,9 @@ public:
     // pass every 312 draws.
     result_type operator()();
 
-    // Advances as z draws would, without making them: afterwards the
-    // state is exactly what z calls of operator() leave. Short distances
-    // are stepped; longer ones take the jump-ahead, some milliseconds
-    // whatever z is.
-    void discard(unsigned long long z);
+    // Moves on by count outputs without tempering or mapping them: the
+    // state afterwards is the one count calls of operator() leave.
+    void discard(unsigned long long count);
 
     // Draws exactly one output r: "0123456789"[r % 10] for Digits,
     // "A..Za..z"[r % 52] for Letters, and for Alphanumeric a letter at an

@@ -18,6 +18,10 @@ std::atomic<ClockFunction> g_clock{nullptr};
 
 } // namespace
 
+Mt19937_64& RandomGenerator() {
+    return g_generator;
+}
+
 void SeedRandom(const std::uint64_t key[4]) {
     g_generator.seed(key, 4);
 }

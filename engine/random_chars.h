@@ -7,6 +7,13 @@
 
 #include "engine/gen_settings.h"
 
+class Mt19937_64;
+
+// The process's generator itself, for a run that makes some of its
+// characters on another generator (a copy moved ahead) and then carries
+// on from where that one ended.
+Mt19937_64& RandomGenerator();
+
 // Seeds the generator by the reference array seeding (init_by_array64)
 // with a key of four words. After it the generator's output equals the
 // published MT19937-64 reference seeded with the same key.

@@ -15,6 +15,15 @@
 // that store is a release, so a dialog that sees active == 0 sees the
 // outcome too.
 //
+// Speed comes from making records where they will be written: wherever
+// the staging writer would stage a record whole, its bytes are made in the
+// block itself (the writer's write calls stay exactly those of staging
+// chunk by chunk), a stretch of records of one mode at a time, and a large
+// stretch on two cores. Such a stretch never spans a progress step, so a
+// mode changed or a stop asked for at a step applies from the next record;
+// each record's mode is still read once and in record order, only a little
+// before its characters are made.
+//
 // Counts and lengths are 64-bit settings, and every product or sum of them
 // here is either bounded by the refusal checks or done in a form that
 // cannot overflow (the interval is a division, the remainder is taken only
@@ -22,11 +31,15 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/gen_settings.h"
+#include "engine/helper_thread.h"
 #include "engine/job.h"
+#include "engine/mt19937_64.h"
 #include "engine/random_chars.h"
 #include "engine/staged_writer.h"
 #include "platform/core/crt.h"
@@ -38,6 +51,10 @@ namespace {
 
 constexpr char kLineEnd[2] = {'\r', '\n'};
 constexpr char kSeparator[1] = {','};
+
+bool StopRequested() {
+    return RunState.stopRequested.load(std::memory_order_relaxed) != 0;
+}
 
 void Finish(RunOutcome outcome, int error) {
     RunState.outcome = outcome;
@@ -83,6 +100,17 @@ public:
         }
     }
 
+    // The number of the first record from first on that takes a step, or
+    // the largest record number when none does: a run may write the
+    // records up to it in one go, since nothing is shown between them.
+    std::int64_t NextStep(std::int64_t first) const {
+        if (!m_target)
+            return INT64_MAX;
+        if (m_interval <= 0)
+            return first;
+        return (first + m_interval - 1) / m_interval * m_interval;
+    }
+
 private:
     RunProgress* m_target;
     std::int64_t m_count;
@@ -90,11 +118,14 @@ private:
     std::int32_t m_step = 0;
 };
 
-// The common frame from the opening of the file to the end. writeRecord
-// returns false when a write failed; errno then tells why.
-template <class RecordCount, class WriteRecord>
+// The common frame from the opening of the file to the end.
+// writeRecords(max) writes the next records, at least one and at most max,
+// and says how many; a failed write ends the batch (ok false, errno tells
+// why). Between two calls the frame looks for a stop request and takes
+// the progress step that falls there.
+template <class RecordCount, class WriteRecords>
 void RunFile(const RunParamRecord& param, RecordCount recordCount, std::uint64_t drawsBefore,
-             WriteRecord writeRecord, RunOutcome& outcome, int& error) {
+             WriteRecords writeRecords, RunOutcome& outcome, int& error) {
     Progress progress(param.progress, recordCount());
     RunState.running.store(1);
     RunState.bytesWritten = 0;
@@ -112,17 +143,20 @@ void RunFile(const RunParamRecord& param, RecordCount recordCount, std::uint64_t
 
     outcome = RunOutcome::Success;
     error = 0;
-    for (std::int64_t i = 1; i <= recordCount(); ++i) {
-        if (RunState.stopRequested.load(std::memory_order_relaxed)) {
+    for (std::int64_t i = 1; i <= recordCount();) {
+        if (StopRequested()) {
             outcome = RunOutcome::Stopped;
             break;
         }
-        if (!writeRecord()) {
+        const std::int64_t last = std::min(progress.NextStep(i), recordCount());
+        const auto batch = writeRecords(last - i + 1);
+        if (!batch.ok) {
             error = errno;
             outcome = OutcomeOfWriteError(error);
             break;
         }
-        progress.AfterRecord(i);
+        i += batch.done;
+        progress.AfterRecord(i - 1);
     }
 }
 
@@ -152,6 +186,342 @@ void EndRun(const RunParamRecord& param, int fd, RunOutcome outcome, int error) 
     RunState.running.store(0);
     RunState.active.store(0, std::memory_order_release);
 }
+
+// What a record writer's batch did: how many records it wrote whole, and
+// whether it ended on a failed write.
+struct Batch {
+    std::int64_t done;
+    bool ok;
+};
+
+// Where the characters of short records and of fields are drawn before
+// they are spread out among the line ends and separators: small enough to
+// stay in the first-level cache.
+constexpr std::int64_t kScratchBytes = 16384;
+
+// TEXT records at least this long are drawn straight into the block, one
+// call each; shorter ones many at a time into the scratch area, where one
+// call costs less than its per-call overhead would per record.
+constexpr std::int64_t kLongRecord = 64;
+
+// Copies n bytes to dst, in whole 16-byte pieces where the last piece
+// still ends at or before end, else exactly. Fixed-size pieces are plain
+// vector moves, where a copy of variable length would be a call or a
+// string instruction that costs more than it moves for the few bytes of a
+// field; what a piece puts past dst + n is overwritten by the bytes that
+// follow, and end keeps the pieces off bytes that belong to someone else.
+inline void CopyField(char* dst, const char* src, std::int64_t n, const char* end) {
+    if (dst + (n + 15) / 16 * 16 > end) {
+        std::memcpy(dst, src, std::size_t(n));
+        return;
+    }
+    for (std::int64_t k = 0; k < n; k += 16)
+        std::memcpy(dst + k, src + k, 16);
+}
+
+// The mode of each record, read once per record and in record order.
+// Looking ahead for records of the same mode reads the next record's mode
+// early; when it differs, that reading is kept for the record rather than
+// read again.
+class ModeReader {
+public:
+    explicit ModeReader(const std::atomic<CharMode>& source) : m_source(source) {}
+
+    CharMode Next() {
+        if (m_held) {
+            m_held = false;
+            return m_next;
+        }
+        return m_source.load();
+    }
+
+    // How many of the next records, the one whose mode is mode among them
+    // and at most limit, share that mode (at least 1). A stop request ends
+    // the run of records as well.
+    std::int64_t SameMode(CharMode mode, std::int64_t limit) {
+        std::int64_t records = 1;
+        while (records < limit && !StopRequested()) {
+            const CharMode next = Next();
+            if (next != mode) {
+                m_held = true;
+                m_next = next;
+                break;
+            }
+            ++records;
+        }
+        return records;
+    }
+
+private:
+    const std::atomic<CharMode>& m_source;
+    bool m_held = false;
+    CharMode m_next = CharMode::Digits;
+};
+
+// How many records of recordBytes each can be made in the block now: those
+// that Write would stage whole (pending + their bytes < capacity).
+std::int64_t RecordsThatFit(std::int64_t recordBytes) {
+    if (recordBytes > INT32_MAX || !StagingBuffer.Reserve(std::int32_t(recordBytes)))
+        return 0;
+    return (StagingBuffer.Room() - 1) / recordBytes;
+}
+
+// Groups of records smaller than this are made on one thread: below it the
+// hand-over would cost more than the second core saves.
+constexpr std::int64_t kSplitBytes = 1 << 20;
+
+// What one thread needs to make records: a generator and a scratch area.
+struct Maker {
+    Mt19937_64* generator;
+    char* scratch;
+};
+
+// Makes a group of whole records of one mode in the block, through
+// records.Make(maker, at, count, mode), and leaves the process's generator
+// where making them one after another would. A large group is cut in two
+// at a record boundary: this thread makes the first part with the
+// process's generator while the helper makes the second with a copy moved
+// on by the first part's draws (regenerations only, a tenth of the cost of
+// making the characters), which then becomes the process's generator.
+// The mode and stop rules are the callers': the group's records have had
+// their modes read already, in order, and a group never spans a progress
+// step.
+class GroupMaker {
+public:
+    template <class Records>
+    void Make(const Records& records, char* at, std::int64_t count, CharMode mode, char* scratch) {
+        Mt19937_64& generator = RandomGenerator();
+        if (count < 2 || count * records.RecordBytes() < kSplitBytes || !m_helper.Available()) {
+            records.Make(Maker{&generator, scratch}, at, count, mode);
+            return;
+        }
+        const std::int64_t first = count / 2;
+        m_generator = generator;
+        m_helper.Start([&, first] {
+            m_generator.discard((unsigned long long)(first * records.DrawsPerRecord()));
+            records.Make(Maker{&m_generator, m_scratch}, at + first * records.RecordBytes(),
+                         count - first, mode);
+        });
+        records.Make(Maker{&generator, scratch}, at, first, mode);
+        m_helper.Wait();
+        generator = m_generator;
+    }
+
+private:
+    HelperThread m_helper;
+    Mt19937_64 m_generator;
+    alignas(64) char m_scratch[kScratchBytes + 16];
+};
+
+class TextRecords {
+public:
+    TextRecords(int fd, char* record, std::int32_t length)
+        : m_fd(fd), m_record(record), m_length(length), m_recordBytes(std::int64_t(length) + 2) {}
+
+    std::int64_t RecordBytes() const { return m_recordBytes; }
+    std::int64_t DrawsPerRecord() const { return m_length; }
+
+    Batch Write(std::int64_t max) {
+        std::int64_t done = 0;
+        while (done < max) {
+            if (done > 0 && StopRequested())
+                break;
+            const CharMode mode = m_modes.Next();
+            if (!IsKnownMode(mode)) {
+                ++done; // no characters for a mode that has none
+                continue;
+            }
+            const std::int64_t limit = std::min(RecordsThatFit(m_recordBytes), max - done);
+            if (limit < 1) {
+                if (!WriteOne(mode))
+                    return {done, false};
+                ++done;
+                continue;
+            }
+            const std::int64_t records = m_modes.SameMode(mode, limit);
+            m_group.Make(*this, StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode,
+                         m_scratch);
+            StagingBuffer.Advance(std::int32_t(records * m_recordBytes));
+            RunState.bytesWritten += records * m_recordBytes;
+            done += records;
+        }
+        return {done, true};
+    }
+
+    // count whole records of one mode at at.
+    void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const {
+        const std::int64_t n = m_length;
+        if (n >= kLongRecord) {
+            for (std::int64_t r = 0; r < count; ++r, at += m_recordBytes) {
+                maker.generator->FillRecord(at, n, mode);
+                std::memcpy(at + n, kLineEnd, 2);
+            }
+            return;
+        }
+        // Every record starts its letter-digit pattern afresh; drawn back
+        // to back, an even length keeps that pattern anyway.
+        const bool oneStream = mode != CharMode::Alphanumeric || n % 2 == 0;
+        const std::int64_t perFill = kScratchBytes / n;
+        const char* const end = at + count * m_recordBytes;
+        for (std::int64_t left = count; left > 0;) {
+            const std::int64_t records = std::min(left, perFill);
+            if (oneStream) {
+                maker.generator->FillRecord(maker.scratch, records * n, mode);
+            } else {
+                for (std::int64_t r = 0; r < records; ++r)
+                    maker.generator->FillRecord(maker.scratch + r * n, n, mode);
+            }
+            for (std::int64_t r = 0; r < records; ++r, at += m_recordBytes) {
+                CopyField(at, maker.scratch + r * n, n, end);
+                std::memcpy(at + n, kLineEnd, 2);
+            }
+            left -= records;
+        }
+    }
+
+private:
+    // The body and the line end through the writer, as two chunks.
+    bool WriteOne(CharMode mode) {
+        FillRandomRecord(m_record, m_length, mode);
+        if (StagedWrite(m_fd, m_record, m_length) < 0)
+            return false;
+        RunState.bytesWritten += m_recordBytes;
+        return StagedWrite(m_fd, kLineEnd, 2) >= 0;
+    }
+
+    int m_fd;
+    char* m_record;
+    std::int32_t m_length;
+    std::int64_t m_recordBytes;
+    ModeReader m_modes{GenSettings.textMode};
+    GroupMaker m_group;
+    alignas(64) char m_scratch[kScratchBytes + 16];
+};
+
+class CsvRecords {
+public:
+    CsvRecords(int fd, std::int32_t fieldLength, std::int64_t fieldCount)
+        : m_fd(fd), m_length(fieldLength), m_fields(fieldCount),
+          // No fields, no bytes; past the largest block the record goes
+          // chunk by chunk anyway, and the product stays in range.
+          m_recordBytes(
+              fieldCount >= 1 && fieldCount <= INT32_MAX ? fieldCount * (fieldLength + 1) + 1 : 0),
+          m_fieldsPerFill(fieldLength == 0 ? INT64_MAX : kScratchBytes / fieldLength) {}
+
+    std::int64_t RecordBytes() const { return m_recordBytes; }
+    std::int64_t DrawsPerRecord() const { return m_fields * m_length; }
+
+    Batch Write(std::int64_t max) {
+        std::int64_t done = 0;
+        while (done < max) {
+            if (done > 0 && StopRequested())
+                break;
+            // One read of the mode per record: no record mixes two modes.
+            const CharMode mode = m_modes.Next();
+            if (!IsKnownMode(mode)) {
+                ++done;
+                continue;
+            }
+            const std::int64_t limit =
+                m_recordBytes > 0 ? std::min(RecordsThatFit(m_recordBytes), max - done) : 0;
+            if (limit < 1) {
+                if (!WriteOne(mode))
+                    return {done, false};
+                ++done;
+                continue;
+            }
+            const std::int64_t records = m_modes.SameMode(mode, limit);
+            m_group.Make(*this, StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode,
+                         m_scratch);
+            StagingBuffer.Advance(std::int32_t(records * m_recordBytes));
+            RunState.bytesWritten += records * m_recordBytes;
+            done += records;
+        }
+        return {done, true};
+    }
+
+    // count whole records of one mode at at: the fields' characters drawn
+    // into the scratch area, then laid out with their separators.
+    void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const {
+        const std::int64_t n = m_length;
+        // The letter-digit cycle of two fields restarts with every record;
+        // drawn as one stream, an even field count keeps it anyway.
+        const bool oneStream = mode != CharMode::Alphanumeric || m_fields % 2 == 0;
+        const std::int64_t total = count * m_fields;
+        const char* const end = at + count * m_recordBytes;
+        std::int64_t field = 0; // within its record, from 0
+        for (std::int64_t f = 0; f < total;) {
+            std::int64_t group = std::min(m_fieldsPerFill, total - f);
+            if (!oneStream)
+                group = std::min(group, m_fields - field);
+            maker.generator->FillFields(maker.scratch, group, n, mode, field + 1);
+            const char* from = maker.scratch;
+            for (std::int64_t k = 0; k < group;) {
+                // The fields before the record's last one, each with ",".
+                const std::int64_t inner = std::min(group - k, m_fields - 1 - field);
+                if (n == 1) {
+                    // A character and its "," as one two-byte store.
+                    for (std::int64_t i = 0; i < inner; ++i, at += 2)
+                        std::memcpy(at, std::array<char, 2>{from[i], ','}.data(), 2);
+                } else {
+                    for (std::int64_t i = 0; i < inner; ++i, at += n + 1) {
+                        CopyField(at, from + i * n, n, end);
+                        at[n] = ',';
+                    }
+                }
+                from += inner * n;
+                k += inner;
+                field += inner;
+                if (k < group) {
+                    // The record's last field and its line end.
+                    CopyField(at, from, n, end);
+                    std::memcpy(at + n, kLineEnd, 2);
+                    at += n + 2;
+                    from += n;
+                    ++k;
+                    field = 0;
+                }
+            }
+            f += group;
+        }
+    }
+
+private:
+    // Each field, separator and line end through the writer as a chunk of
+    // its own. The characters are drawn for many fields at once (in file
+    // order, so the draws are those of one field at a time).
+    bool WriteOne(CharMode mode) {
+        const std::int32_t n = m_length;
+        for (std::int64_t j = 1; j <= m_fields;) {
+            const std::int64_t group = std::min(m_fieldsPerFill, m_fields - j + 1);
+            FillRandomFields(m_scratch, group, n, mode, j);
+            for (std::int64_t f = 0; f < group; ++f, ++j) {
+                if (StagedWrite(m_fd, m_scratch + f * n, n) < 0)
+                    return false;
+                RunState.bytesWritten += n;
+                if (j == m_fields) {
+                    if (StagedWrite(m_fd, kLineEnd, 2) < 0)
+                        return false;
+                    RunState.bytesWritten += 2;
+                } else {
+                    if (StagedWrite(m_fd, kSeparator, 1) < 0)
+                        return false;
+                    RunState.bytesWritten += 1;
+                }
+            }
+        }
+        return true;
+    }
+
+    int m_fd;
+    std::int32_t m_length;
+    std::int64_t m_fields;
+    std::int64_t m_recordBytes;
+    std::int64_t m_fieldsPerFill;
+    ModeReader m_modes{GenSettings.csvMode};
+    GroupMaker m_group;
+    alignas(64) char m_scratch[kScratchBytes + 16];
+};
 
 } // namespace
 
@@ -192,22 +562,15 @@ DWORD TextRunThread(void* paramAddress) {
 
     // The record buffer is sized by the length read at the start, so every
     // record uses that length; the dialog keeps the field disabled anyway.
-    const std::int32_t bodyLength = std::int32_t(length);
-    auto writeRecord = [&]() {
-        const CharMode mode = GenSettings.textMode.load();
-        if (!IsKnownMode(mode))
-            return true; // no characters for a mode that has none
-        FillRandomRecord(record, bodyLength, mode);
-        if (StagedWrite(fd, record, bodyLength) < 0)
-            return false;
-        RunState.bytesWritten += std::int64_t(bodyLength) + 2;
-        return StagedWrite(fd, kLineEnd, 2) >= 0;
-    };
     RunOutcome outcome;
     int error;
-    RunFile(
-        param, [] { return GenSettings.textRecordCount; }, *drawsBefore, writeRecord, outcome,
-        error);
+    {
+        // The record writer and its helper thread end with the records.
+        TextRecords records(fd, record, std::int32_t(length));
+        RunFile(
+            param, [] { return GenSettings.textRecordCount; }, *drawsBefore,
+            [&](std::int64_t max) { return records.Write(max); }, outcome, error);
+    }
     // The buffer goes before the close so that the end looks the same
     // whatever the close reports.
     std::free(record);
@@ -242,43 +605,14 @@ DWORD CsvRunThread(void* paramAddress) {
         return 0;
     }
 
-    // The fields' characters are drawn for many fields at once (in file
-    // order, so the draws are those of one field at a time) into a fixed
-    // scratch area; each field is still handed to the writer on its own.
-    static constexpr std::int64_t kScratchBytes = 16384;
-    char scratch[kScratchBytes];
-    const std::int32_t n = std::int32_t(fieldLength);
-    const std::int64_t fieldsPerFill = n == 0 ? kScratchBytes : kScratchBytes / n;
-    auto writeRecord = [&]() {
-        // One read of the mode per record: no record mixes two modes.
-        const CharMode mode = GenSettings.csvMode.load();
-        if (!IsKnownMode(mode))
-            return true;
-        for (std::int64_t j = 1; j <= fieldCount;) {
-            const std::int64_t group = std::min(fieldsPerFill, fieldCount - j + 1);
-            FillRandomFields(scratch, group, n, mode, j);
-            for (std::int64_t f = 0; f < group; ++f, ++j) {
-                if (StagedWrite(fd, scratch + f * n, n) < 0)
-                    return false;
-                RunState.bytesWritten += n;
-                if (j == fieldCount) {
-                    if (StagedWrite(fd, kLineEnd, 2) < 0)
-                        return false;
-                    RunState.bytesWritten += 2;
-                } else {
-                    if (StagedWrite(fd, kSeparator, 1) < 0)
-                        return false;
-                    RunState.bytesWritten += 1;
-                }
-            }
-        }
-        return true;
-    };
     RunOutcome outcome;
     int error;
-    RunFile(
-        param, [] { return GenSettings.csvRecordCount; }, *drawsBefore, writeRecord, outcome,
-        error);
+    {
+        CsvRecords records(fd, std::int32_t(fieldLength), fieldCount);
+        RunFile(
+            param, [] { return GenSettings.csvRecordCount; }, *drawsBefore,
+            [&](std::int64_t max) { return records.Write(max); }, outcome, error);
+    }
     EndRun(param, fd, outcome, error);
     return 0;
 }

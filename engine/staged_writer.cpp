@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "platform/core/crt.h"
 
 StagingWriter StagingBuffer;
@@ -49,6 +53,35 @@ bool WriteAll(int fd, const char* data, std::int32_t count) {
 
 } // namespace
 
+void* StagingWriter::AllocateBlock(std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A fresh block of 100,000,000 bytes in small pages costs some 24,000
+    // page faults when it is first filled, and the kernel walks as many
+    // page entries again when it copies the block into the file. Large
+    // pages cut both by a factor of 512. Rounding the length up to whole
+    // large pages keeps the last one from falling back to small pages.
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    void* block = nullptr;
+    const std::size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
+    if (posix_memalign(&block, kLargePage, rounded) != 0)
+        return nullptr;
+    madvise(block, rounded, MADV_HUGEPAGE); // advice only: no large pages is no failure
+    return block;
+#else
+    return std::malloc(size);
+#endif
+}
+
+StagingWriter::StagingWriter(Allocator allocator)
+    : m_allocator(allocator), m_largestRequest(kLargestRequest) {}
+
+void StagingWriter::SetLargestRequest(std::int32_t size) {
+    size = size / kRequestStep * kRequestStep;
+    m_largestRequest = size < kRequestStep      ? kRequestStep
+                       : size > kLargestRequest ? kLargestRequest
+                                                : size;
+}
+
 StagingWriter::~StagingWriter() {
     std::free(m_buffer);
 }
@@ -57,9 +90,10 @@ void StagingWriter::SetUp() {
     m_initialized = true;
     m_pending = 0;
     m_buffer = nullptr;
-    for (std::int32_t size = kLargestRequest; size >= kRequestStep; size -= kRequestStep) {
+    for (std::int32_t size = m_largestRequest; size >= kRequestStep; size -= kRequestStep) {
         m_capacity = size;
-        void* block = m_allocator ? m_allocator(std::size_t(size)) : std::malloc(std::size_t(size));
+        void* block =
+            m_allocator ? m_allocator(std::size_t(size)) : AllocateBlock(std::size_t(size));
         if (block) {
             m_buffer = static_cast<char*>(block);
             return;
@@ -99,6 +133,14 @@ std::int32_t StagingWriter::Write(int fd, const void* data, std::int32_t count) 
     if (!WriteAll(fd, m_buffer, staged))
         return -1;
     return WriteAll(fd, bytes, count) ? count : -1;
+}
+
+char* StagingWriter::Reserve(std::int32_t count) {
+    if (!m_initialized)
+        SetUp();
+    if (!m_buffer || count < 0 || std::int64_t(m_pending) + count >= std::int64_t(m_capacity))
+        return nullptr;
+    return m_buffer + m_pending;
 }
 
 std::int32_t StagingWriter::Close(int fd) {

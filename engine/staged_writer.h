@@ -1,5 +1,7 @@
 // The staging writer: gathers the many small chunks of a run in one large
-// block and hands them to the file in few large writes.
+// block and hands them to the file in few large writes. A run may also make
+// its bytes in the block itself (Reserve, Advance) wherever Write would
+// have staged them, which saves copying them there.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +13,14 @@ public:
     // with free.
     using Allocator = void* (*)(std::size_t size);
 
-    // Idle: no block. A null allocator means malloc.
-    explicit StagingWriter(Allocator allocator = nullptr) : m_allocator(allocator) {}
+    // The default allocator: malloc, except that where the system has
+    // large pages the block starts on a 2 MiB boundary and is marked for
+    // them, so that filling it takes a few hundred page faults rather
+    // than tens of thousands.
+    static void* AllocateBlock(std::size_t size);
+
+    // Idle: no block. A null allocator means AllocateBlock.
+    explicit StagingWriter(Allocator allocator = nullptr);
     ~StagingWriter();
     StagingWriter(const StagingWriter&) = delete;
     StagingWriter& operator=(const StagingWriter&) = delete;
@@ -33,7 +41,29 @@ public:
     // idle again.
     std::int32_t Close(int fd);
 
-    // Used from the next block set-up on (null: malloc).
+    // Where the next count bytes would go if Write were called with them
+    // now and would stage them (pending + count < capacity), or null when
+    // Write would flush instead or there is no block. Sets up the block
+    // first, as Write does, if this run has none yet. The caller may put
+    // the bytes there and then call Advance(count); the result is then
+    // exactly that of Write(fd, bytes, count). It may also write beyond
+    // count as far as the end of the block (see Room); those bytes are
+    // not staged.
+    char* Reserve(std::int32_t count);
+    // Bytes from the staging point to the end of the block (0 with no
+    // block): Reserve(count) succeeds for every count < Room().
+    std::int64_t Room() const { return m_buffer ? std::int64_t(m_capacity) - m_pending : 0; }
+    // Stages count bytes already put at the pointer Reserve gave.
+    void Advance(std::int32_t count) { m_pending += count; }
+
+    // The first block size asked for at later set-ups, stepped down from
+    // there as usual: a whole number of millions from 1,000,000 to
+    // 100,000,000 (the default), clamped to that range. A reader at the
+    // other end of a pipe gets its first bytes after one block is made,
+    // so a program writing to one may want a small block.
+    void SetLargestRequest(std::int32_t size);
+
+    // Used from the next block set-up on (null: AllocateBlock).
     void SetAllocator(Allocator allocator) { m_allocator = allocator; }
 
     bool Initialized() const { return m_initialized; }
@@ -47,6 +77,7 @@ private:
     void SetUp();
 
     Allocator m_allocator;
+    std::int32_t m_largestRequest;
     bool m_initialized = false; // set up for the current run
     char* m_buffer = nullptr;   // the block, or null
     std::int32_t m_capacity = 0;

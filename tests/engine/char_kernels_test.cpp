@@ -203,8 +203,9 @@ TEST_F(CharKernelsTest, FieldsMatchReferenceOnEveryPath) {
     // Short fields wrap inside one vector; a field of 4 makes the cycle as
     // long as an AVX-512 vector, of 2 as long as an AVX2 one; cycles that
     // divide a whole block of vectors (fields of 1, 2, 4, 8, 16, 32) repeat
-    // from block to block and are looked up rather than worked out; long
-    // fields outlast whole calls.
+    // from block to block and are looked up rather than worked out; fields
+    // of a multiple of 8 from a phase that is one take one table per
+    // AVX-512 vector; long fields outlast whole calls.
     for (const std::uint32_t length :
          {1u, 2u, 3u, 4u, 5u, 8u, 9u, 16u, 31u, 32u, 64u, 255u, 700u}) {
         for (const std::uint32_t phase : {0u, 1u, length - 1, length, 2 * length - 1}) {
@@ -246,6 +247,48 @@ TEST_F(CharKernelsTest, FieldsCarryThePhaseAcrossCalls) {
             const std::size_t take = std::min<std::size_t>(312, n - k);
             phase = FieldsFromWords(words.data() + k, take, got.data() + k, length, phase);
         }
+        EXPECT_EQ(got, expected) << CharKernelPathName(path);
+    }
+}
+
+// The reference's one pass over the 312 words, written out plainly.
+void ReferenceRegenerate(std::uint64_t* mt) {
+    constexpr int kN = 312;
+    constexpr int kM = 156;
+    const std::uint64_t mag01[2] = {0, 0xB5026F5AA96619E9ULL};
+    const std::uint64_t um = 0xFFFFFFFF80000000ULL;
+    const std::uint64_t lm = 0x7FFFFFFFULL;
+    int i = 0;
+    for (; i < kN - kM; ++i) {
+        const std::uint64_t x = (mt[i] & um) | (mt[i + 1] & lm);
+        mt[i] = mt[i + kM] ^ (x >> 1) ^ mag01[x & 1];
+    }
+    for (; i < kN - 1; ++i) {
+        const std::uint64_t x = (mt[i] & um) | (mt[i + 1] & lm);
+        mt[i] = mt[i + (kM - kN)] ^ (x >> 1) ^ mag01[x & 1];
+    }
+    const std::uint64_t x = (mt[kN - 1] & um) | (mt[0] & lm);
+    mt[kN - 1] = mt[kM - 1] ^ (x >> 1) ^ mag01[x & 1];
+}
+
+// Several passes in a row, so that the words each pass reads were made by
+// the path under test.
+TEST_F(CharKernelsTest, RegenerationMatchesTheReferenceOnEveryPath) {
+    std::mt19937_64 random(42);
+    std::vector<std::uint64_t> start(312);
+    for (std::uint64_t& w : start)
+        w = random();
+    start[0] = 1ULL << 63; // as the seeding leaves it
+    start[155] = ~0ULL;
+    start[156] = 0;
+    std::vector<std::uint64_t> expected = start;
+    for (int pass = 0; pass < 3; ++pass)
+        ReferenceRegenerate(expected.data());
+    for (const CharKernelPath path : AvailablePaths()) {
+        ASSERT_TRUE(ForceCharKernelPath(path));
+        std::vector<std::uint64_t> got = start;
+        for (int pass = 0; pass < 3; ++pass)
+            RegenerateWords(got.data());
         EXPECT_EQ(got, expected) << CharKernelPathName(path);
     }
 }

@@ -80,29 +80,32 @@ TEST(Mt19937_64, SingleSeedEqualsTheStandardEngine) {
     }
 }
 
-// discard must leave the state that single draws leave, on both sides of
-// the distance where it changes from stepping to the jump, from a fresh
-// seeding, from inside a block and from a generator never seeded.
-TEST(Mt19937_64, DiscardEqualsSingleDraws) {
-    const unsigned long long distances[] = {0,        1,      311, 312, 313, 1000, (1u << 20) - 1,
-                                            1u << 20, 3000017};
-    for (const unsigned long long z : distances) {
+// Moving on without drawing takes one of two ways by distance (block
+// regenerations, or the polynomial jump from 16 Mi draws on); either must
+// leave the state that as many draws leave, from a fresh seeding, from
+// inside a block and from a generator never seeded.
+TEST(Mt19937_64, DiscardLeavesTheStateThatDrawingLeaves) {
+    constexpr unsigned long long kJump = 16ULL << 20;
+    for (const unsigned long long n :
+         {0ULL, 1ULL, 311ULL, 312ULL, 313ULL, 5000ULL, 3000017ULL, kJump - 1, kJump, kJump + 777}) {
         for (const int drawnBefore : {0, 7, 312}) {
             Mt19937_64 ours(1700000000);
             std::mt19937_64 standard(1700000000);
             for (int i = 0; i < drawnBefore; ++i)
                 ASSERT_EQ(ours(), standard());
-            ours.discard(z);
-            standard.discard(z);
+            ours.discard(n);
+            standard.discard(n);
             for (int i = 0; i < 700; ++i)
                 ASSERT_EQ(ours(), standard())
-                    << "discard " << z << " after " << drawnBefore << ", output " << i;
+                    << "discard " << n << " after " << drawnBefore << ", output " << i;
         }
+    }
+    for (const unsigned long long n : {5ULL, kJump + 1}) {
         Mt19937_64 unseeded;
         std::mt19937_64 standard(Mt19937_64::default_seed);
-        unseeded.discard(z);
-        standard.discard(z);
-        ASSERT_EQ(unseeded(), standard()) << "never seeded, discard " << z;
+        unseeded.discard(n);
+        standard.discard(n);
+        EXPECT_EQ(unseeded(), standard()) << "unseeded, discard " << n;
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "engine/staged_writer.h"
 #include "engine_test_support.h"
@@ -118,6 +120,57 @@ TEST_F(StagedWriterTest, ChunksOfCapacityOrMoreAndEmptyChunks) {
     writer.Close(fd); // nothing staged: no write
     EXPECT_EQ(log.Counts().size(), 4u);
     EXPECT_EQ(ReadFile(dir.File("out")), exact + "ab" + larger);
+}
+
+// Bytes put in the block through Reserve and Advance are staged exactly as
+// Write would stage them, and Reserve refuses where Write would flush.
+TEST_F(StagedWriterTest, ReservedBytesAreStagedWhereWriteWouldStageThem) {
+    g_largestBlock = 1000000;
+    WriteLog log;
+    const int fd = Open(dir.File("out"));
+    EXPECT_EQ(writer.Write(fd, "ab", 2), 2);
+    char* at = writer.Reserve(3);
+    ASSERT_NE(at, nullptr);
+    std::memcpy(at, "cde", 3);
+    writer.Advance(3);
+    EXPECT_EQ(writer.Pending(), 5);
+    EXPECT_EQ(writer.Room(), 1000000 - 5);
+    EXPECT_NE(writer.Reserve(999994), nullptr); // 5 + 999,994 < 1,000,000
+    EXPECT_EQ(writer.Reserve(999995), nullptr); // the sum equals the capacity
+    EXPECT_EQ(writer.Reserve(-1), nullptr);
+    EXPECT_TRUE(log.Counts().empty());
+    writer.Close(fd);
+    EXPECT_EQ(log.Counts(), std::vector<unsigned>{5});
+    EXPECT_EQ(ReadFile(dir.File("out")), "abcde");
+
+    // Reserve sets up the block as a first Write would; without any block
+    // it gives nothing.
+    g_largestBlock = 0;
+    g_requests.clear();
+    EXPECT_EQ(writer.Reserve(1), nullptr);
+    EXPECT_TRUE(writer.Initialized());
+    EXPECT_EQ(g_requests.size(), 100u);
+    EXPECT_EQ(writer.Room(), 0);
+    writer.Close(Open(dir.File("none")));
+}
+
+TEST_F(StagedWriterTest, LargestRequestIsWholeMillionsWithinRange) {
+    const std::pair<std::int32_t, std::size_t> cases[] = {{1000000, 1000000},
+                                                          {2500000, 2000000},
+                                                          {0, 1000000},
+                                                          {-5, 1000000},
+                                                          {200000000, 100000000}};
+    for (const auto& [asked, first] : cases) {
+        SCOPED_TRACE(asked);
+        g_requests.clear();
+        writer.SetLargestRequest(asked);
+        const int fd = Open(dir.File("out"));
+        EXPECT_EQ(writer.Write(fd, "a", 1), 1);
+        ASSERT_FALSE(g_requests.empty());
+        EXPECT_EQ(g_requests.front(), first);
+        writer.Close(fd);
+    }
+    writer.SetLargestRequest(100000000);
 }
 
 TEST_F(StagedWriterTest, WithoutAnyBlockEveryChunkIsWrittenDirectly) {

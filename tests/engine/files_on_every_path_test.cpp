@@ -1,0 +1,146 @@
+// Whole files made by the real runs on every character-kernel path this
+// CPU offers, forced one by one, against files built in the test from the
+// generator one character at a time (the plainest reading of what a file
+// holds), against each other and against the golden files. The lengths
+// cross the vector widths and the generator's 312-word block; some files
+// are large enough for their records to be made on two threads, and the
+// record writers' grouping, copying and splitting are all on the way.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/char_kernels.h"
+#include "engine/mt19937_64.h"
+#include "engine_test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr std::uint64_t kKey[4] = {0x1234, 0x5678, 0x9ABC, 0xDEF0};
+constexpr CharMode kModes[] = {CharMode::Digits, CharMode::Letters, CharMode::Alphanumeric};
+
+std::vector<CharKernelPath> AvailablePaths() {
+    std::vector<CharKernelPath> paths;
+    for (const CharKernelPath p :
+         {CharKernelPath::Portable, CharKernelPath::Avx2, CharKernelPath::Avx512}) {
+        if (CharKernelPathAvailable(p))
+            paths.push_back(p);
+    }
+    return paths;
+}
+
+Mt19937_64 KeyedGenerator() {
+    Mt19937_64 generator;
+    generator.seed(kKey, 4);
+    return generator;
+}
+
+std::string ExpectedText(std::int64_t count, std::int64_t length, CharMode mode) {
+    Mt19937_64 generator = KeyedGenerator();
+    std::string file;
+    file.reserve(std::size_t(count * (length + 2)));
+    for (std::int64_t r = 0; r < count; ++r) {
+        for (std::int64_t j = 0; j < length; ++j)
+            file += generator.Char(mode, j);
+        file += "\r\n";
+    }
+    return file;
+}
+
+std::string ExpectedCsv(std::int64_t count, std::int64_t fields, std::int64_t length,
+                        CharMode mode) {
+    Mt19937_64 generator = KeyedGenerator();
+    std::string file;
+    for (std::int64_t r = 0; r < count; ++r) {
+        for (std::int64_t j = 1; j <= fields; ++j) {
+            for (std::int64_t k = 0; k < length; ++k)
+                file += generator.Char(mode, j);
+            file += j == fields ? "\r\n" : ",";
+        }
+    }
+    return file;
+}
+
+class FilesOnEveryPathTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        RunParam.hasKey = true;
+        std::memcpy(RunParam.key, kKey, sizeof kKey);
+    }
+    void TearDown() override {
+        RunParam.hasKey = false;
+        ResetCharKernelPath();
+        SettingsTest::TearDown();
+    }
+};
+
+TEST_F(FilesOnEveryPathTest, TextFilesAreTheSameOnEveryPath) {
+    struct Case {
+        std::int64_t length;
+        std::int64_t count; // 2,000 records of 1,000 make two threads' work
+    };
+    const Case cases[] = {{1, 300},  {7, 300},   {31, 300},  {63, 300},   {64, 300},
+                          {65, 300}, {255, 300}, {313, 300}, {1000, 2000}};
+    for (const Case& c : cases) {
+        for (const CharMode mode : kModes) {
+            const std::string expected = ExpectedText(c.count, c.length, mode);
+            for (const CharKernelPath path : AvailablePaths()) {
+                SCOPED_TRACE(testing::Message() << CharKernelPathName(path) << " length "
+                                                << c.length << " mode " << int(mode));
+                ASSERT_TRUE(ForceCharKernelPath(path));
+                SetText(c.count, c.length, mode);
+                RunText(dir.File("text"));
+                ASSERT_EQ(RunState.outcome, RunOutcome::Success);
+                ASSERT_TRUE(ReadFile(dir.File("text")) == expected);
+            }
+        }
+    }
+}
+
+TEST_F(FilesOnEveryPathTest, CsvFilesAreTheSameOnEveryPath) {
+    struct Case {
+        std::int64_t fields; // odd counts restart the letter-digit cycle every record
+        std::int64_t length;
+        std::int64_t count;
+    };
+    const Case cases[] = {{32, 1, 300},  {5, 1, 300},   {3, 7, 300},   {32, 31, 300}, {5, 63, 300},
+                          {4, 64, 300},  {7, 65, 300},  {3, 255, 300}, {313, 2, 40},  {1000, 1, 40},
+                          {32, 8, 5000}, {33, 8, 5000}, {3, 0, 300}};
+    for (const Case& c : cases) {
+        for (const CharMode mode : kModes) {
+            const std::string expected = ExpectedCsv(c.count, c.fields, c.length, mode);
+            for (const CharKernelPath path : AvailablePaths()) {
+                SCOPED_TRACE(testing::Message()
+                             << CharKernelPathName(path) << " fields " << c.fields << " length "
+                             << c.length << " mode " << int(mode));
+                ASSERT_TRUE(ForceCharKernelPath(path));
+                SetCsv(c.count, c.fields, c.length, mode);
+                RunCsv(dir.File("csv"));
+                ASSERT_EQ(RunState.outcome, RunOutcome::Success);
+                ASSERT_TRUE(ReadFile(dir.File("csv")) == expected);
+            }
+        }
+    }
+}
+
+// The golden files were made before any vector path existed.
+TEST_F(FilesOnEveryPathTest, GoldenFilesOnEveryPath) {
+    FixedClock clock;
+    RunParam.hasKey = false;
+    for (const CharKernelPath path : AvailablePaths()) {
+        SCOPED_TRACE(CharKernelPathName(path));
+        ASSERT_TRUE(ForceCharKernelPath(path));
+        SetText(3, 5);
+        RunText(dir.File("golden.txt"));
+        EXPECT_EQ(ReadFile(dir.File("golden.txt")), ReadDataFile("text_alnum_3x5.bin"));
+        SetCsv(2, 3, 4);
+        RunCsv(dir.File("golden.csv"));
+        EXPECT_EQ(ReadFile(dir.File("golden.csv")), ReadDataFile("csv_alnum_2x3x4.bin"));
+    }
+}
+
+} // namespace

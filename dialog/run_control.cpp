@@ -26,6 +26,12 @@ constexpr UINT kLaterCheckMs = 999;
 // the four bytes of UTF-8 the widest character takes, and a zero.
 constexpr int kPathBufferBytes = int(kPathFieldChars) * 4 + 1;
 
+// The whole path of the current run. The run record's own field holds the
+// 259 bytes a path once had; a longer one (260 characters of Japanese take
+// up to 780 bytes) is handed to the run from here, and it must outlive the
+// run and its announcement.
+std::string g_runPath;
+
 bool RunInProgress() {
     return RunState.active.load() == 1 || RunState.running.load() == 1;
 }
@@ -77,8 +83,7 @@ void CMorvaneDlg::StartRun(bool textShape) {
         }
     }
 
-    // The whole text of the field, never a shortened one: a path the run
-    // record cannot hold whole is refused rather than cut to another name.
+    // The whole text of the field, never a shortened one.
     char path[kPathBufferBytes] = {};
     const int pathBytes =
         (textShape ? m_textPath : m_csvPath).GetWindowText(path, int(sizeof path));
@@ -88,12 +93,6 @@ void CMorvaneDlg::StartRun(bool textShape) {
     }
     if (std::strlen(path) != std::size_t(pathBytes)) {
         MessageBox("ファイル名に使えない文字が含まれています", "MORVANE", MB_OK);
-        return;
-    }
-    if (std::size_t(pathBytes) > kMaxPathBytes) {
-        const std::string text = "ファイル名が長すぎます（UTF-8で" + std::to_string(kMaxPathBytes) +
-                                 "バイトまで指定できます）";
-        MessageBox(text.c_str(), "MORVANE", MB_OK);
         return;
     }
     // Proves the file can be written; an existing file is left empty.
@@ -108,7 +107,9 @@ void CMorvaneDlg::StartRun(bool textShape) {
     m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     m_progress.SendMessage(PBM_SETPOS, 0, 0);
     m_percent.SetWindowText("0");
-    SetRunPath(RunParam, path); // fits: checked above
+    g_runPath = path;
+    if (!SetRunPath(RunParam, g_runPath))
+        RunParam.longPath = g_runPath.c_str();
 
     PrepareRun();
     if (!CreateThread(nullptr, 0, textShape ? TextRunThread : CsvRunThread, &RunParam, 0,
@@ -145,7 +146,7 @@ void CMorvaneDlg::AnnounceRunEnd() {
     };
     switch (RunState.outcome) {
     case RunOutcome::Success:
-        MessageBox("データファイルが作成されました", RunParam.path, MB_OK);
+        MessageBox("データファイルが作成されました", g_runPath.c_str(), MB_OK);
         break;
     case RunOutcome::DiskFull:
         MessageBox("DISK IS FULL", "MORVANE", MB_OK);

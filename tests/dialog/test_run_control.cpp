@@ -415,11 +415,13 @@ private slots:
         const int folderBytes = int(DialogFixture().path("").size());
         const QString kanji = QString::fromUtf8("漢");
         QTest::newRow("259 bytes") << QString(259 - folderBytes, 'p') << true;
-        QTest::newRow("260 characters") << QString(260 - folderBytes, 'p') << false;
+        QTest::newRow("260 characters") << QString(260 - folderBytes, 'p') << true;
         QTest::newRow("short Japanese") << kanji.repeated(40) + ".txt" << true;
         // About 275 bytes: a name the old 259-byte read cut short.
         QTest::newRow("long Japanese")
-            << kanji.repeated((275 - folderBytes - 4) / 3) + ".txt" << false;
+            << kanji.repeated((275 - folderBytes - 4) / 3) + ".txt" << true;
+        // A file name of several hundred bytes, more than any Linux file
+        // system takes: the file cannot be made, and nothing else is.
         QTest::newRow("260 Japanese characters") << kanji.repeated(260 - folderBytes) << false;
     }
     void pathIsReadWhole() {
@@ -437,8 +439,7 @@ private slots:
             QCOMPARE(f.boxes[0].caption, path);
         } else {
             QCOMPARE(f.boxes.size(), std::size_t(1));
-            QCOMPARE(f.boxes[0].text,
-                     std::string("ファイル名が長すぎます（UTF-8で259バイトまで指定できます）"));
+            QCOMPARE(f.boxes[0].text, std::string("ファイル名が指定されていません"));
             QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
             QCOMPARE(RunState.active.load(), 0);
         }

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/console.h"
 #include "cli/parts.h"
 #include "cli/progress_line.h"
 #include "cli/progress_text.h"
@@ -40,14 +41,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool IsTerminal(int fd) {
-#ifdef _WIN32
-    return _isatty(fd) != 0;
-#else
-    return isatty(fd) != 0;
-#endif
-}
 
 int StandardOutputDescriptor() {
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 #include "cli/console.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/ioctl.h>
@@ -36,5 +37,13 @@ int StandardErrorColumns() {
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0)
         return 0;
     return size.ws_col;
+#endif
+}
+
+bool IsTerminal(int fd) {
+#ifdef _WIN32
+    return _isatty(fd) != 0;
+#else
+    return isatty(fd) != 0;
 #endif
 }

@@ -1,4 +1,5 @@
-// Standard error as a terminal whose progress line is redrawn in place.
+// The terminal a program runs on, and standard error as a terminal whose
+// progress line is redrawn in place.
 // Kept apart from the rest of the program because on Windows it needs the
 // system's own header, whose type names clash with the platform layer's.
 #pragma once
@@ -12,3 +13,6 @@ bool StandardErrorTakesEscapes();
 // The width in columns of the terminal (or console window) on standard
 // error, asked afresh on every call; 0 when it is not one or cannot tell.
 int StandardErrorColumns();
+
+// True when descriptor fd is a terminal (a console on Windows).
+bool IsTerminal(int fd);

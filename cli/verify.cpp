@@ -31,6 +31,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/console.h"
 #include "cli/progress_line.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
@@ -175,14 +176,6 @@ std::string Verdict(const std::string& name, const std::string& what) {
 
 VerifyResult Differs(std::string message) {
     return {kExitRunFailed, std::move(message)};
-}
-
-bool IsTerminal(int fd) {
-#ifdef _WIN32
-    return _isatty(fd) != 0;
-#else
-    return isatty(fd) != 0;
-#endif
 }
 
 } // namespace

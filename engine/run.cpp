@@ -313,15 +313,20 @@ private:
     alignas(64) char m_scratch[kScratchBytes + 16];
 };
 
-class TextRecords {
+// The batch loop of both record writers (Records: TextRecords or
+// CsvRecords). Each record's mode is read once, in record order; a run of
+// records of one mode that the staging writer would stage whole is made
+// straight in its block (on two cores when large), and any other record
+// goes to the writer chunk by chunk (Records::WriteOne), so the file gets
+// the same write calls either way. A stop request ends the batch on a
+// whole record.
+template <class Records> class RecordBatches {
 public:
-    TextRecords(int fd, char* record, std::int32_t length)
-        : m_fd(fd), m_record(record), m_length(length), m_recordBytes(std::int64_t(length) + 2) {}
-
-    std::int64_t RecordBytes() const { return m_recordBytes; }
-    std::int64_t DrawsPerRecord() const { return m_length; }
+    explicit RecordBatches(const std::atomic<CharMode>& mode) : m_modes(mode) {}
 
     Batch Write(std::int64_t max) {
+        Records& records = static_cast<Records&>(*this);
+        const std::int64_t recordBytes = records.RecordBytes();
         std::int64_t done = 0;
         while (done < max) {
             if (done > 0 && StopRequested())
@@ -331,22 +336,40 @@ public:
                 ++done; // no characters for a mode that has none
                 continue;
             }
-            const std::int64_t limit = std::min(RecordsThatFit(m_recordBytes), max - done);
+            const std::int64_t limit =
+                recordBytes > 0 ? std::min(RecordsThatFit(recordBytes), max - done) : 0;
             if (limit < 1) {
-                if (!WriteOne(mode))
+                if (!records.WriteOne(mode))
                     return {done, false};
                 ++done;
                 continue;
             }
-            const std::int64_t records = m_modes.SameMode(mode, limit);
-            m_group.Make(*this, StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode,
+            const std::int64_t count = m_modes.SameMode(mode, limit);
+            m_group.Make(records, StagingBuffer.Reserve(std::int32_t(recordBytes)), count, mode,
                          m_scratch);
-            StagingBuffer.Advance(std::int32_t(records * m_recordBytes));
-            RunState.bytesWritten += records * m_recordBytes;
-            done += records;
+            StagingBuffer.Advance(std::int32_t(count * recordBytes));
+            RunState.bytesWritten += count * recordBytes;
+            done += count;
         }
         return {done, true};
     }
+
+protected:
+    alignas(64) char m_scratch[kScratchBytes + 16];
+
+private:
+    ModeReader m_modes;
+    GroupMaker m_group;
+};
+
+class TextRecords : public RecordBatches<TextRecords> {
+public:
+    TextRecords(int fd, char* record, std::int32_t length)
+        : RecordBatches(GenSettings.textMode), m_fd(fd), m_record(record), m_length(length),
+          m_recordBytes(std::int64_t(length) + 2) {}
+
+    std::int64_t RecordBytes() const { return m_recordBytes; }
+    std::int64_t DrawsPerRecord() const { return m_length; }
 
     // count whole records of one mode at at.
     void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const {
@@ -380,6 +403,8 @@ public:
     }
 
 private:
+    friend class RecordBatches<TextRecords>;
+
     // The body and the line end through the writer, as two chunks.
     bool WriteOne(CharMode mode) {
         FillRandomRecord(m_record, m_length, mode);
@@ -393,15 +418,12 @@ private:
     char* m_record;
     std::int32_t m_length;
     std::int64_t m_recordBytes;
-    ModeReader m_modes{GenSettings.textMode};
-    GroupMaker m_group;
-    alignas(64) char m_scratch[kScratchBytes + 16];
 };
 
-class CsvRecords {
+class CsvRecords : public RecordBatches<CsvRecords> {
 public:
     CsvRecords(int fd, std::int32_t fieldLength, std::int64_t fieldCount)
-        : m_fd(fd), m_length(fieldLength), m_fields(fieldCount),
+        : RecordBatches(GenSettings.csvMode), m_fd(fd), m_length(fieldLength), m_fields(fieldCount),
           // No fields, no bytes; past the largest block the record goes
           // chunk by chunk anyway, and the product stays in range.
           m_recordBytes(
@@ -410,35 +432,6 @@ public:
 
     std::int64_t RecordBytes() const { return m_recordBytes; }
     std::int64_t DrawsPerRecord() const { return m_fields * m_length; }
-
-    Batch Write(std::int64_t max) {
-        std::int64_t done = 0;
-        while (done < max) {
-            if (done > 0 && StopRequested())
-                break;
-            // One read of the mode per record: no record mixes two modes.
-            const CharMode mode = m_modes.Next();
-            if (!IsKnownMode(mode)) {
-                ++done;
-                continue;
-            }
-            const std::int64_t limit =
-                m_recordBytes > 0 ? std::min(RecordsThatFit(m_recordBytes), max - done) : 0;
-            if (limit < 1) {
-                if (!WriteOne(mode))
-                    return {done, false};
-                ++done;
-                continue;
-            }
-            const std::int64_t records = m_modes.SameMode(mode, limit);
-            m_group.Make(*this, StagingBuffer.Reserve(std::int32_t(m_recordBytes)), records, mode,
-                         m_scratch);
-            StagingBuffer.Advance(std::int32_t(records * m_recordBytes));
-            RunState.bytesWritten += records * m_recordBytes;
-            done += records;
-        }
-        return {done, true};
-    }
 
     // count whole records of one mode at at: the fields' characters drawn
     // into the scratch area, then laid out with their separators.
@@ -487,6 +480,8 @@ public:
     }
 
 private:
+    friend class RecordBatches<CsvRecords>;
+
     // Each field, separator and line end through the writer as a chunk of
     // its own. The characters are drawn for many fields at once (in file
     // order, so the draws are those of one field at a time).
@@ -518,9 +513,6 @@ private:
     std::int64_t m_fields;
     std::int64_t m_recordBytes;
     std::int64_t m_fieldsPerFill;
-    ModeReader m_modes{GenSettings.csvMode};
-    GroupMaker m_group;
-    alignas(64) char m_scratch[kScratchBytes + 16];
 };
 
 } // namespace

@@ -19,28 +19,36 @@ cd "$(dirname "$0")/.."
 # one to pack. The completion test does not depend on the build.
 exclude='^(package_|bash_completion$)'
 
-common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF)
+# -O1 -g1: the sanitizers' own advice for speed with readable reports, and
+# a build that takes CI a good deal less time than -O2 -g.
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
+    -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-run() { # NAME FLAGS CMAKE-ARGS...
-    local name=$1 flags=$2
-    shift 2
+run() { # NAME FLAGS EXCLUDE CMAKE-ARGS...
+    local name=$1 flags=$2 skip=$3
+    shift 3
     local start=$SECONDS
     cmake -S . -B "build-$name" "${common[@]}" "$@" \
         -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
     cmake --build "build-$name" --parallel
-    ctest --test-dir "build-$name" --output-on-failure --timeout 900 -j2 -E "$exclude"
+    ctest --test-dir "build-$name" --output-on-failure --timeout 900 -j2 -E "$skip"
     echo "$name build and tests: $((SECONDS - start)) s"
 }
 
 which=${1:-all}
 if [[ $which == all || $which == asan ]]; then
-    run asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    run asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined" "$exclude"
 fi
 if [[ $which == all || $which == tsan ]]; then
-    run tsan "-fsanitize=thread" -DMORVANE_RUNTIME_DISPATCH=OFF
+    # The threads are the run's helper and verify's maker, both met in
+    # process by the engine and command-line tests. The tests that start
+    # the built program for its signals, terminals and pipes run the same
+    # threads again and add minutes under TSan; they run under ASan.
+    run tsan "-fsanitize=thread" "$exclude|^(CliProcessTest|PartsProcessTest)\\.|^cli_parts_parallel$" \
+        -DMORVANE_RUNTIME_DISPATCH=OFF
 fi

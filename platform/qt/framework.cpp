@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "platform/qt/dialog_template.h"
 #include "platform/qt/qt_access.h"
@@ -196,22 +197,31 @@ int CWinApp::ExitInstance() {
     return 0;
 }
 
+namespace {
+// One shared icon per id, as resource icons are on Windows: the program
+// never destroys a handle it loaded. They are freed as the application
+// ends, while the user-interface library that drew them still stands.
+std::map<UINT, std::unique_ptr<IconData>> g_icons;
+
+void FreeIcons() {
+    g_icons.clear();
+}
+} // namespace
+
 HICON CWinApp::LoadIcon(UINT id) const {
-    // One shared icon per id for the life of the process, as resource
-    // icons are on Windows: nobody destroys them.
-    static std::map<UINT, IconData*> icons;
-    auto it = icons.find(id);
-    if (it != icons.end())
-        return it->second;
+    auto it = g_icons.find(id);
+    if (it != g_icons.end())
+        return it->second.get();
     std::size_t count = 0;
     const char* const* paths = FindIconImages(id, &count);
     if (!paths || count == 0)
         return nullptr;
-    auto* data = new IconData;
+    auto data = std::make_unique<IconData>();
     for (std::size_t i = 0; i < count; ++i)
         data->icon.addFile(QString::fromUtf8(paths[i]));
-    icons.emplace(id, data);
-    return data;
+    if (g_icons.empty())
+        qAddPostRoutine(FreeIcons);
+    return g_icons.emplace(id, std::move(data)).first->second.get();
 }
 
 CWinApp* AfxGetApp() {

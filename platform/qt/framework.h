@@ -184,7 +184,8 @@ public:
     virtual BOOL InitInstance();
     virtual int ExitInstance();
     // The icon group of that id at the system's standard icon size; null
-    // when there is none. The handle is shared and never destroyed.
+    // when there is none. The handle is shared: the program never destroys
+    // it, and it stays valid until the application ends.
     HICON LoadIcon(UINT id) const;
 
     CWnd* m_pMainWnd = nullptr;

@@ -8,16 +8,9 @@
 
 #include "cli/options.h"
 #include "engine/digit_groups.h"
+#include "parse_args.h"
 
 namespace {
-
-ParsedCommandLine Parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "morvane-cli");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
-    return ParseCommandLine(int(argv.size()), argv.data());
-}
 
 TEST(CliOptions, DefaultsAreTheDialogs) {
     const ParsedCommandLine text = Parse({"text", "out.txt"});

@@ -15,6 +15,7 @@
 #include "cli/parts.h"
 #include "cli/verify.h"
 #include "engine_test_support.h"
+#include "parse_args.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -25,14 +26,6 @@
 using namespace enginetest;
 
 namespace {
-
-ParsedCommandLine Parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "morvane-cli");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
-    return ParseCommandLine(int(argv.size()), argv.data());
-}
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

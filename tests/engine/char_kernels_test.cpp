@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/char_kernels.h"
+#include "engine_test_support.h"
 
 namespace {
 
@@ -103,16 +104,6 @@ std::vector<std::uint64_t> TestWords() {
     return words;
 }
 
-std::vector<CharKernelPath> AvailablePaths() {
-    std::vector<CharKernelPath> paths;
-    for (const CharKernelPath p :
-         {CharKernelPath::Portable, CharKernelPath::Avx2, CharKernelPath::Avx512}) {
-        if (CharKernelPathAvailable(p))
-            paths.push_back(p);
-    }
-    return paths;
-}
-
 constexpr std::size_t kLengths[] = {0, 1, 7, 31, 63, 64, 65, 255, 312, 313, 1000};
 constexpr std::size_t kWordOffsets[] = {0, 1, 5};
 constexpr std::size_t kOutOffsets[] = {0, 3};
@@ -139,7 +130,7 @@ protected:
     // text, call(words, n, out) the kernel under test.
     template <class Expected, class Call> void ForEachCase(Expected expected, Call call) {
         const auto words = TestWords();
-        for (const CharKernelPath path : AvailablePaths()) {
+        for (const CharKernelPath path : enginetest::AvailableKernelPaths()) {
             ASSERT_TRUE(ForceCharKernelPath(path));
             ASSERT_EQ(ActiveCharKernelPath(), path);
             for (const std::size_t n : kLengths) {
@@ -239,7 +230,7 @@ TEST_F(CharKernelsTest, FieldsCarryThePhaseAcrossCalls) {
     std::string expected;
     for (std::size_t k = 0; k < n; ++k)
         expected += (k % 14 < 7) ? RefLetter(words[k]) : RefDigit(words[k]);
-    for (const CharKernelPath path : AvailablePaths()) {
+    for (const CharKernelPath path : enginetest::AvailableKernelPaths()) {
         ASSERT_TRUE(ForceCharKernelPath(path));
         std::string got(n, kGuard);
         std::uint32_t phase = 0;
@@ -284,7 +275,7 @@ TEST_F(CharKernelsTest, RegenerationMatchesTheReferenceOnEveryPath) {
     std::vector<std::uint64_t> expected = start;
     for (int pass = 0; pass < 3; ++pass)
         ReferenceRegenerate(expected.data());
-    for (const CharKernelPath path : AvailablePaths()) {
+    for (const CharKernelPath path : enginetest::AvailableKernelPaths()) {
         ASSERT_TRUE(ForceCharKernelPath(path));
         std::vector<std::uint64_t> got = start;
         for (int pass = 0; pass < 3; ++pass)
@@ -306,7 +297,7 @@ TEST_F(CharKernelsTest, ForcingAPathTheCpuLacksChangesNothing) {
     ResetCharKernelPath();
     EXPECT_EQ(ActiveCharKernelPath(), best);
     // The default is the widest path available.
-    EXPECT_EQ(best, AvailablePaths().back());
+    EXPECT_EQ(best, enginetest::AvailableKernelPaths().back());
 }
 
 } // namespace

@@ -17,6 +17,16 @@
 
 namespace enginetest {
 
+std::vector<CharKernelPath> AvailableKernelPaths() {
+    std::vector<CharKernelPath> paths;
+    for (const CharKernelPath p :
+         {CharKernelPath::Portable, CharKernelPath::Avx2, CharKernelPath::Avx512}) {
+        if (CharKernelPathAvailable(p))
+            paths.push_back(p);
+    }
+    return paths;
+}
+
 std::vector<std::uint64_t> ReadVector(const std::string& name) {
     std::ifstream in(std::string(MORVANE_TEST_DATA_DIR) + "/" + name);
     std::vector<std::uint64_t> values;

@@ -11,10 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/char_kernels.h"
 #include "engine/gen_settings.h"
 #include "engine/run.h"
 
 namespace enginetest {
+
+// Every character-kernel path this build and this CPU can run, portable
+// first.
+std::vector<CharKernelPath> AvailableKernelPaths();
 
 // The two character tables, written out here rather than taken from the
 // engine, so that the tests check the engine against them.

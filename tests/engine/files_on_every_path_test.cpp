@@ -22,16 +22,6 @@ namespace {
 constexpr std::uint64_t kKey[4] = {0x1234, 0x5678, 0x9ABC, 0xDEF0};
 constexpr CharMode kModes[] = {CharMode::Digits, CharMode::Letters, CharMode::Alphanumeric};
 
-std::vector<CharKernelPath> AvailablePaths() {
-    std::vector<CharKernelPath> paths;
-    for (const CharKernelPath p :
-         {CharKernelPath::Portable, CharKernelPath::Avx2, CharKernelPath::Avx512}) {
-        if (CharKernelPathAvailable(p))
-            paths.push_back(p);
-    }
-    return paths;
-}
-
 Mt19937_64 KeyedGenerator() {
     Mt19937_64 generator;
     generator.seed(kKey, 4);
@@ -88,7 +78,7 @@ TEST_F(FilesOnEveryPathTest, TextFilesAreTheSameOnEveryPath) {
     for (const Case& c : cases) {
         for (const CharMode mode : kModes) {
             const std::string expected = ExpectedText(c.count, c.length, mode);
-            for (const CharKernelPath path : AvailablePaths()) {
+            for (const CharKernelPath path : AvailableKernelPaths()) {
                 SCOPED_TRACE(testing::Message() << CharKernelPathName(path) << " length "
                                                 << c.length << " mode " << int(mode));
                 ASSERT_TRUE(ForceCharKernelPath(path));
@@ -113,7 +103,7 @@ TEST_F(FilesOnEveryPathTest, CsvFilesAreTheSameOnEveryPath) {
     for (const Case& c : cases) {
         for (const CharMode mode : kModes) {
             const std::string expected = ExpectedCsv(c.count, c.fields, c.length, mode);
-            for (const CharKernelPath path : AvailablePaths()) {
+            for (const CharKernelPath path : AvailableKernelPaths()) {
                 SCOPED_TRACE(testing::Message()
                              << CharKernelPathName(path) << " fields " << c.fields << " length "
                              << c.length << " mode " << int(mode));
@@ -131,7 +121,7 @@ TEST_F(FilesOnEveryPathTest, CsvFilesAreTheSameOnEveryPath) {
 TEST_F(FilesOnEveryPathTest, GoldenFilesOnEveryPath) {
     FixedClock clock;
     RunParam.hasKey = false;
-    for (const CharKernelPath path : AvailablePaths()) {
+    for (const CharKernelPath path : AvailableKernelPaths()) {
         SCOPED_TRACE(CharKernelPathName(path));
         ASSERT_TRUE(ForceCharKernelPath(path));
         SetText(3, 5);

@@ -27,7 +27,10 @@ wineboot -i >/dev/null 2>&1 || true
 wineserver -p 2>/dev/null || true  # already running: that one serves
 trap 'wineserver -k 2>/dev/null || true' EXIT
 cmake --build "$build" --parallel
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j2
+# A test may die of wine itself ("wine client error: recvmsg: Connection
+# reset by peer" when its server goes away under a busy machine); such a
+# test is run once more, and a second failure is a failure.
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j2 --repeat until-pass:2
 
 # The same files from both programs.
 [[ -x $linux_cli ]] || { echo "$linux_cli is missing: run tools/build.sh first" >&2; exit 1; }

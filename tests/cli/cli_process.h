@@ -8,7 +8,20 @@
 
 #include <sys/types.h>
 
+#include "engine_test_support.h"
+
 namespace clitest {
+
+// The fixture of the tests that run the built program: settings reset and
+// a folder of its own, with the paths of files in it.
+class ProcessTest : public enginetest::SettingsTest {
+protected:
+    std::string Path(const std::string& name) const { return dir.File(name).string(); }
+};
+
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 struct Finished {
     int status = -1; // exit status, or 128 + signal number

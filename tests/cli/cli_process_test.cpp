@@ -27,14 +27,7 @@ using namespace enginetest;
 
 namespace {
 
-class CliProcessTest : public SettingsTest {
-protected:
-    std::string Path(const std::string& name) const { return dir.File(name).string(); }
-};
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+class CliProcessTest : public ProcessTest {};
 
 TEST_F(CliProcessTest, FilesEqualTheGoldenFiles) {
     Finished text = RunCli(

@@ -14,14 +14,7 @@ using namespace enginetest;
 
 namespace {
 
-class PartsProcessTest : public SettingsTest {
-protected:
-    std::string Path(const std::string& name) const { return dir.File(name).string(); }
-};
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+class PartsProcessTest : public ProcessTest {};
 
 TEST_F(PartsProcessTest, PartsJoinAndVerifyReadsThemFromAPipe) {
     const std::string job = "csv --records 5000 --fields 7 --field-length 9 --seed 77";

@@ -125,16 +125,23 @@ check_file "$csv_file" '^[A-Za-z]{6},[0-9]{6},[A-Za-z]{6},[0-9]{6}$' $((500 * 29
 echo "CSV file ok"
 end_program
 
+# From the focused TEXT start button: 3,000,000 records of 254 characters
+# (768 MB, several seconds) into $1, started by the button.
+start_long_text_run() {
+    keys shift+Tab shift+Tab shift+Tab
+    type_text 3000000
+    keys Tab
+    type_text 254
+    keys Tab
+    type_text "$1"
+    keys Tab space
+}
+
 # --- Esc during a run leaves the program open ------------------------------
 start_program
 big_file=$work/big.txt
-keys shift+Tab shift+Tab shift+Tab
-type_text 3000000
-keys Tab
-type_text 254
-keys Tab
-type_text "$big_file"
-keys Tab space Escape
+start_long_text_run "$big_file"
+keys Escape
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "Esc during a run ended the program"
 dismiss_box "$big_file" 120
@@ -178,13 +185,7 @@ wait_end 5 || fail "the program stayed after its window was destroyed at rest"
 
 start_program
 big_file=$work/destroyed.txt
-keys shift+Tab shift+Tab shift+Tab
-type_text 3000000
-keys Tab
-type_text 254
-keys Tab
-type_text "$big_file"
-keys Tab space
+start_long_text_run "$big_file"
 sleep 0.5
 xdotool windowclose "$main_window"
 sleep 0.5

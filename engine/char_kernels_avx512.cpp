@@ -2,10 +2,14 @@
 // the same per-lane table constants as the AVX2 path, with mask registers
 // for the choices. Eight vectors make 64 indexes, narrowed by two rounds
 // of packing and put back in order by one dword permute and one byte
-// shuffle; only then are they turned into characters, 64 at a time. The last words of a call use
-// masked loads and masked narrowing stores, so no word is ever read or written past the end and no
-// scalar tail is needed.
+// shuffle; only then are they turned into characters, 64 at a time. The
+// last words of a call, fewer than 64, are one more such group with masked
+// loads and one masked store, so no word is ever read or written past the
+// end and no scalar tail is needed. (Calls are at most one state block of
+// 312 words, so a tail done vector by vector would cost a fifth of them.)
 #include "engine/char_kernels_impl.h"
+
+#include <algorithm>
 
 #if MORVANE_X86_KERNELS
 
@@ -120,8 +124,8 @@ MORVANE_AVX512 MORVANE_INLINE __m512i Pair(__m512i low, __m512i high) {
     return _mm512_mask_blend_epi32(0xAAAA, low, _mm512_slli_epi64(high, 32));
 }
 
-// Stores the characters of v[0..8), 64 words in order, as 64 bytes.
-template <Kind K> MORVANE_AVX512 MORVANE_INLINE void Store64(char* out, const __m512i v[8]) {
+// The characters of v[0..8), 64 words in order, as 64 bytes.
+template <Kind K> MORVANE_AVX512 MORVANE_INLINE __m512i Chars64(const __m512i v[8]) {
     // The low 32 bits of two lanes side by side, so each pack halves the
     // width and the high halves are never looked at.
     const __m512i bytes =
@@ -134,7 +138,26 @@ template <Kind K> MORVANE_AVX512 MORVANE_INLINE void Store64(char* out, const __
         0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL, 0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL,
         0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL, 0x0F0D0B0907050301LL, 0x0E0C0A0806040200LL);
     const __m512i ordered = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(gather, bytes), order);
-    _mm512_storeu_si512(out, Chars<K>(ordered));
+    return Chars<K>(ordered);
+}
+
+// The first n (below 64) words of a call's last stretch: loaded with masks,
+// mapped as a whole group and stored with one masked store, so a call of
+// any length costs at most one partial group, and nothing past the end is
+// read or written.
+template <class MapOne>
+MORVANE_AVX512 MORVANE_INLINE void MapLast(const std::uint64_t* words, std::size_t n, __m512i v[8],
+                                           MapOne map) {
+    MORVANE_UNROLL8
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::size_t first = 8 * i;
+        const std::size_t live = n > first ? std::min<std::size_t>(n - first, 8) : 0;
+        v[i] = map(_mm512_maskz_loadu_epi64(__mmask8((1u << live) - 1), words + first), i);
+    }
+}
+
+MORVANE_AVX512 MORVANE_INLINE void StoreFirst(char* out, std::size_t n, __m512i chars) {
+    _mm512_mask_storeu_epi8(out, (__mmask64(1) << n) - 1, chars);
 }
 
 struct FixedLanes {
@@ -182,17 +205,16 @@ struct RepeatingLanes {
 template <Kind K, class Pattern>
 MORVANE_AVX512 void Run(const std::uint64_t* words, std::size_t n, char* out, Pattern& pattern) {
     std::size_t k = 0;
+    __m512i v[8];
     for (; k + 64 <= n; k += 64) {
-        __m512i v[8];
         for (int i = 0; i < 8; ++i)
             v[i] = Map<K>(_mm512_loadu_si512(words + k + 8 * i), pattern.Next());
-        Store64<K>(out + k, v);
+        _mm512_storeu_si512(out + k, Chars64<K>(v));
     }
-    for (; k < n; k += 8) {
-        const std::size_t left = n - k;
-        const __mmask8 live = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
-        const __m512i w = _mm512_maskz_loadu_epi64(live, words + k);
-        _mm512_mask_cvtepi64_storeu_epi8(out + k, live, Chars<K>(Map<K>(w, pattern.Next())));
+    if (k < n) {
+        MapLast(words + k, n - k, v,
+                [&](__m512i w, std::size_t) MORVANE_AVX512 { return Map<K>(w, pattern.Next()); });
+        StoreFirst(out + k, n - k, Chars64<K>(v));
     }
 }
 
@@ -214,41 +236,86 @@ MORVANE_AVX512 void Alternating(const std::uint64_t* words, std::size_t n, char*
     Run<Kind::Mixed>(words, n, out, pattern);
 }
 
+// The two tables of field vectors, a vector at a time: letters' indexes
+// are their codes, digits' take the digit code on top.
+struct FieldTables {
+    Lanes digit;
+    Lanes letter;
+    __m512i digitCode;
+
+    MORVANE_AVX512 MORVANE_INLINE FieldTables()
+        : digit(Uniform(kDigitTable)), letter(Uniform(kLetterTable)),
+          digitCode(Splat(kDigitTable.code)) {}
+
+    MORVANE_AVX512 MORVANE_INLINE __m512i Code(__m512i w, bool letters) const {
+        return letters ? Map<Kind::Letters>(w, letter)
+                       : _mm512_add_epi64(Map<Kind::Digits>(w, digit), digitCode);
+    }
+};
+
+// Fields of 8 from a field boundary: the eight vectors of every group of 64
+// words take the tables that the bits of LetterVectors name (bit i set:
+// vector i takes letters). Known when compiled, the choice costs nothing
+// and the eight vectors stay in registers, which makes this the cheapest
+// of the field kernels; it is the default CSV field. Returns the phase of
+// the word after the last.
+template <unsigned LetterVectors>
+MORVANE_AVX512 std::uint32_t FieldsOfEight(const std::uint64_t* words, std::size_t n, char* out) {
+    const FieldTables tables;
+    const auto map = [&](__m512i w, std::size_t i)
+                         MORVANE_AVX512 { return tables.Code(w, (LetterVectors >> i) & 1u); };
+    std::size_t k = 0;
+    __m512i v[8];
+    for (; k + 64 <= n; k += 64) {
+        MORVANE_UNROLL8
+        for (std::size_t i = 0; i < 8; ++i)
+            v[i] = map(_mm512_loadu_si512(words + k + 8 * i), i);
+        _mm512_storeu_si512(out + k, Chars64<Kind::Mixed>(v));
+    }
+    if (k < n) {
+        MapLast(words + k, n - k, v, map);
+        StoreFirst(out + k, n - k, Chars64<Kind::Mixed>(v));
+    }
+    return std::uint32_t(((LetterVectors & 1u ? 0 : 8) + n) % 16);
+}
+
 // Fields whose length is a multiple of eight, from a field boundary or
 // eight words past one: every vector then lies within one field, so it
 // takes one table whole, and the single-table mapping costs about half the
-// lane-by-lane choice. Words are taken 64 at a time; returns how many were
-// done and leaves phase where the next word falls.
-MORVANE_AVX512 std::size_t WholeVectorFields(const std::uint64_t* words, std::size_t n, char* out,
-                                             std::uint32_t fieldLength, std::uint32_t& phase) {
-    const Lanes digit = Uniform(kDigitTable);
-    const Lanes letter = Uniform(kLetterTable);
-    const __m512i digitCode = Splat(kDigitTable.code);
+// lane-by-lane choice. Returns the phase of the word after the last.
+MORVANE_AVX512 std::uint32_t WholeVectorFields(const std::uint64_t* words, std::size_t n, char* out,
+                                               std::uint32_t fieldLength, std::uint32_t phase) {
+    if (fieldLength == 8)
+        return phase == 0 ? FieldsOfEight<0x55>(words, n, out) : FieldsOfEight<0xAA>(words, n, out);
+    const FieldTables tables;
     const std::uint32_t cycle = 2 * fieldLength;
+    const auto map = [&](__m512i w, std::size_t) MORVANE_AVX512 {
+        const __m512i code = tables.Code(w, phase < fieldLength);
+        phase += 8;
+        if (phase == cycle)
+            phase = 0;
+        return code;
+    };
     std::size_t k = 0;
+    __m512i v[8];
     for (; k + 64 <= n; k += 64) {
-        __m512i v[8];
-        for (int i = 0; i < 8; ++i) {
-            const __m512i w = _mm512_loadu_si512(words + k + 8 * i);
-            v[i] = phase < fieldLength ? Map<Kind::Letters>(w, letter)
-                                       : _mm512_add_epi64(Map<Kind::Digits>(w, digit), digitCode);
-            phase += 8;
-            if (phase == cycle)
-                phase = 0;
-        }
-        Store64<Kind::Mixed>(out + k, v);
+        for (std::size_t i = 0; i < 8; ++i)
+            v[i] = map(_mm512_loadu_si512(words + k + 8 * i), i);
+        _mm512_storeu_si512(out + k, Chars64<Kind::Mixed>(v));
     }
-    return k;
+    if (k < n) {
+        const std::uint32_t start = phase;
+        MapLast(words + k, n - k, v, map);
+        StoreFirst(out + k, n - k, Chars64<Kind::Mixed>(v));
+        phase = std::uint32_t((start + (n - k)) % cycle);
+    }
+    return phase;
 }
 
 MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, char* out,
                                     std::uint32_t fieldLength, std::uint32_t phase) {
-    if (fieldLength % 8 == 0 && phase % 8 == 0) {
-        const std::size_t done = WholeVectorFields(words, n, out, fieldLength, phase);
-        words += done;
-        out += done;
-        n -= done;
-    }
+    if (fieldLength % 8 == 0 && phase % 8 == 0)
+        return WholeVectorFields(words, n, out, fieldLength, phase);
     const std::uint64_t cycle = 2 * std::uint64_t(fieldLength);
     const auto at = [&](std::uint64_t j) { return static_cast<long long>((phase + j) % cycle); };
     const __m512i position =

@@ -43,6 +43,17 @@
 #define MORVANE_INLINE __forceinline
 #endif
 
+// Loops over the eight vectors of a group whose bodies differ by vector
+// (which table it takes) must be unrolled for that choice to be made when
+// compiling; GCC leaves such a loop rolled unless told.
+#if defined(__clang__)
+#define MORVANE_UNROLL8 _Pragma("clang loop unroll_count(8)")
+#elif defined(__GNUC__)
+#define MORVANE_UNROLL8 _Pragma("GCC unroll 8")
+#else
+#define MORVANE_UNROLL8
+#endif
+
 namespace char_kernels {
 
 // The generator's regeneration, whose vector forms live with the kernels.

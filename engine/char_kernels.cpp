@@ -13,6 +13,7 @@
 #include "engine/char_kernels.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "engine/char_kernels_impl.h"
 
@@ -73,8 +74,15 @@ void PortableRegenerate(std::uint64_t* state) {
     mt64::Regenerate(state);
 }
 
-const KernelSet kPortableKernels{PortableDigits, PortableLetters, PortableAlternating,
-                                 PortableFields, PortableRegenerate};
+void PortableSeparateEights(const char* from, std::size_t fields, char* out, char separator) {
+    for (std::size_t f = 0; f < fields; ++f, from += 8, out += 9) {
+        std::memcpy(out, from, 8);
+        out[8] = separator;
+    }
+}
+
+const KernelSet kPortableKernels{PortableDigits, PortableLetters,    PortableAlternating,
+                                 PortableFields, PortableRegenerate, PortableSeparateEights};
 
 } // namespace char_kernels
 
@@ -207,4 +215,8 @@ std::uint32_t FieldsFromWords(const std::uint64_t* words, std::size_t n, char* o
 
 void RegenerateWords(std::uint64_t* state) {
     Active().regenerate(state);
+}
+
+void SeparateFieldsOfEight(const char* from, std::size_t fields, char* out, char separator) {
+    Active().separateEights(from, fields, out, separator);
 }

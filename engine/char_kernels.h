@@ -64,6 +64,12 @@ void AlternatingFromWords(const std::uint64_t* words, std::size_t n, char* out, 
 std::uint32_t FieldsFromWords(const std::uint64_t* words, std::size_t n, char* out,
                               std::uint32_t fieldLength, std::uint32_t phase);
 
+// CSV fields of 8 characters laid out each with its separator after it:
+// from[0..8 * fields) to out[0..9 * fields), field f at out + 9 f and
+// separator at out + 9 f + 8. Nothing beyond out[9 * fields - 1] is
+// written; the two ranges must not overlap.
+void SeparateFieldsOfEight(const char* from, std::size_t fields, char* out, char separator);
+
 // The MT19937-64 regeneration of state[0..312) in place: every word
 // replaced as the reference's one pass does it, which is the same on every
 // path.

@@ -283,7 +283,10 @@ MORVANE_AVX2 void Regenerate(std::uint64_t* state) {
 
 } // namespace
 
-const KernelSet kAvx2Kernels{Digits, Letters, Alternating, Fields, Regenerate};
+// Four fields a vector gain little over the plain loop's two stores a
+// field, so AVX2 builds take that loop.
+const KernelSet kAvx2Kernels{Digits, Letters,    Alternating,
+                             Fields, Regenerate, PortableSeparateEights};
 
 } // namespace char_kernels
 

@@ -10,6 +10,7 @@
 #include "engine/char_kernels_impl.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if MORVANE_X86_KERNELS
 
@@ -379,9 +380,46 @@ MORVANE_AVX512 void Regenerate(std::uint64_t* state) {
                                         _mm512_maskz_loadu_epi64(kFour, state + i - kFirstEnd)));
 }
 
+// Eight fields of 8 make 72 bytes: nine words. Output word j (j = 1 .. 7)
+// holds the last j - 1 bytes of field j - 1, the separator, and the first
+// 8 - j bytes of field j, so it is made from two neighbouring input words
+// by shifts (a shift by 64 or more gives 0, which takes care of words 0 and
+// 1) and the separator in its place; word 8 is field 7's last seven bytes
+// and the separator. Little-endian, as every x86 is.
+MORVANE_AVX512 MORVANE_INLINE __m512i SeparatedWords(__m512i fields, __m512i separators) {
+    const __m512i left = _mm512_setr_epi64(0, 8, 16, 24, 32, 40, 48, 56);
+    const __m512i right = _mm512_setr_epi64(64, 64, 56, 48, 40, 32, 24, 16);
+    const __m512i previous = _mm512_alignr_epi64(fields, _mm512_setzero_si512(), 7);
+    return _mm512_ternarylogic_epi64(_mm512_sllv_epi64(fields, left),
+                                     _mm512_srlv_epi64(previous, right), separators, 0xFE);
+}
+
+MORVANE_AVX512 void SeparateEights(const char* from, std::size_t fields, char* out,
+                                   char separator) {
+    const auto sep = std::uint64_t(std::uint8_t(separator));
+    const __m512i separators =
+        _mm512_sllv_epi64(_mm512_maskz_set1_epi64(0xFE, static_cast<long long>(sep)),
+                          _mm512_setr_epi64(0, 0, 8, 16, 24, 32, 40, 48));
+    std::size_t f = 0;
+    for (; f + 8 <= fields; f += 8, from += 64, out += 72) {
+        _mm512_storeu_si512(out, SeparatedWords(_mm512_loadu_si512(from), separators));
+        std::uint64_t last;
+        std::memcpy(&last, from + 56, 8);
+        last = (last >> 8) | (sep << 56);
+        std::memcpy(out + 64, &last, 8);
+    }
+    if (f < fields) {
+        // Fewer than eight: their 9 m bytes lie within the first 64.
+        const std::size_t m = fields - f;
+        const __m512i words = _mm512_maskz_loadu_epi64(__mmask8((1u << m) - 1), from);
+        _mm512_mask_storeu_epi8(out, (__mmask64(1) << (9 * m)) - 1,
+                                SeparatedWords(words, separators));
+    }
+}
+
 } // namespace
 
-const KernelSet kAvx512Kernels{Digits, Letters, Alternating, Fields, Regenerate};
+const KernelSet kAvx512Kernels{Digits, Letters, Alternating, Fields, Regenerate, SeparateEights};
 
 } // namespace char_kernels
 

@@ -117,6 +117,7 @@ struct KernelSet {
     void (*alternating)(const std::uint64_t*, std::size_t, char*, unsigned);
     std::uint32_t (*fields)(const std::uint64_t*, std::size_t, char*, std::uint32_t, std::uint32_t);
     void (*regenerate)(std::uint64_t*);
+    void (*separateEights)(const char*, std::size_t, char*, char);
 };
 
 extern const KernelSet kPortableKernels;
@@ -133,6 +134,7 @@ void PortableAlternating(const std::uint64_t* words, std::size_t n, char* out, u
 std::uint32_t PortableFields(const std::uint64_t* words, std::size_t n, char* out,
                              std::uint32_t fieldLength, std::uint32_t phase);
 void PortableRegenerate(std::uint64_t* state);
+void PortableSeparateEights(const char* from, std::size_t fields, char* out, char separator);
 // Words first .. last - 1 of a regeneration, one at a time: the parts of
 // the block that the vector paths leave over.
 void RegenerateRange(std::uint64_t* state, int first, int last);

@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/char_kernels.h"
 #include "engine/gen_settings.h"
 #include "engine/helper_thread.h"
 #include "engine/job.h"
@@ -456,6 +457,11 @@ public:
                     // A character and its "," as one two-byte store.
                     for (std::int64_t i = 0; i < inner; ++i, at += 2)
                         std::memcpy(at, std::array<char, 2>{from[i], ','}.data(), 2);
+                } else if (n == 8) {
+                    // The default field: eight at a time in vectors where the
+                    // CPU has them.
+                    SeparateFieldsOfEight(from, std::size_t(inner), at, ',');
+                    at += inner * 9;
                 } else {
                     for (std::int64_t i = 0; i < inner; ++i, at += n + 1) {
                         CopyField(at, from + i * n, n, end);

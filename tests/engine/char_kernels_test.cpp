@@ -242,6 +242,31 @@ TEST_F(CharKernelsTest, FieldsCarryThePhaseAcrossCalls) {
     }
 }
 
+// Every count of fields of 8 around the vector's eight (and a whole CSV
+// record's 31 inner fields), from unaligned input to unaligned output, with
+// the bytes of every field distinct so that a shifted or swapped byte shows.
+TEST_F(CharKernelsTest, FieldsOfEightAreSeparatedOnEveryPath) {
+    std::string from;
+    for (int k = 0; k < 8 * 40 + 1; ++k)
+        from += char(33 + k % 90);
+    for (const CharKernelPath path : enginetest::AvailableKernelPaths()) {
+        ASSERT_TRUE(ForceCharKernelPath(path));
+        for (std::size_t fields = 0; fields <= 40; ++fields) {
+            for (const char separator : {',', '\xFF'}) {
+                SCOPED_TRACE(std::string(CharKernelPathName(path)) +
+                             " fields=" + std::to_string(fields));
+                std::string expected;
+                for (std::size_t f = 0; f < fields; ++f)
+                    expected += from.substr(1 + 8 * f, 8) + separator;
+                const std::string got = Written(9 * fields, 3, [&](char* out) {
+                    SeparateFieldsOfEight(from.data() + 1, fields, out, separator);
+                });
+                ASSERT_EQ(got, expected);
+            }
+        }
+    }
+}
+
 // The reference's one pass over the 312 words, written out plainly.
 void ReferenceRegenerate(std::uint64_t* mt) {
     constexpr int kN = 312;

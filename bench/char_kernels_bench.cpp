@@ -64,6 +64,27 @@ void BM_Kernel(benchmark::State& state) {
 }
 BENCHMARK(BM_Kernel)->ArgNames({"path", "mode"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
 
+// One regeneration of the 312 state words, per path ("ns/char" per word).
+void BM_Regenerate(benchmark::State& state) {
+    const auto path = CharKernelPath(state.range(0));
+    state.SetLabel(CharKernelPathName(path));
+    if (!ForceCharKernelPath(path)) {
+        state.SkipWithError("path not available on this CPU or build");
+        return;
+    }
+    std::mt19937_64 random(7);
+    alignas(64) std::uint64_t words[kBlock];
+    for (auto& w : words)
+        w = random();
+    for (auto _ : state) {
+        RegenerateWords(words);
+        benchmark::ClobberMemory();
+    }
+    SetCharCounter(state, kBlock);
+    ResetCharKernelPath();
+}
+BENCHMARK(BM_Regenerate)->ArgName("path")->DenseRange(0, 2);
+
 // Today's fill: a TEXT record of 254 characters per call, or one CSV record
 // of 32 fields of 8, regeneration included.
 void BM_FillToday(benchmark::State& state) {

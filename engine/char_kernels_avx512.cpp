@@ -351,26 +351,44 @@ MORVANE_AVX512 MORVANE_INLINE __m512i TwistLanes(__m512i upper, __m512i lower, _
 // masked loads and stores keep those from touching words past the end, and
 // keep the whole pass in vectors (words done one at a time here would cost
 // more than the vectors, by stalling on the vector stores they read).
+//
+// The neighbours one and four words over are put together from whole
+// vectors already loaded (valignq) rather than loaded again: with the state
+// on a 64-byte line, as the generator keeps it, such loads would each span
+// two lines, and those split loads were what the loop waited for. Every
+// vector loaded is still the old value of the words it needs: what a pass
+// overwrites is never read again in that pass except through the far words
+// of the second, which are meant to be new.
 MORVANE_AVX512 void Regenerate(std::uint64_t* state) {
     constexpr int kFirstEnd = kStateWords - kMiddle; // 156 = 19 * 8 + 4
     constexpr __mmask8 kFour = 0x0F;
+    // First pass, words 0 .. 151: far words i + 156 = (i + 152) + 4.
+    __m512i here = _mm512_loadu_si512(state);
+    __m512i farLow = _mm512_loadu_si512(state + kMiddle - 4);
     int i = 0;
     for (; i + 8 <= kFirstEnd; i += 8) {
-        const __m512i v =
-            TwistLanes(_mm512_loadu_si512(state + i), _mm512_loadu_si512(state + i + 1),
-                       _mm512_loadu_si512(state + i + kMiddle));
-        _mm512_storeu_si512(state + i, v);
+        const __m512i next = _mm512_loadu_si512(state + i + 8);
+        const __m512i farHigh = _mm512_loadu_si512(state + i + kMiddle + 4);
+        _mm512_storeu_si512(state + i, TwistLanes(here, _mm512_alignr_epi64(next, here, 1),
+                                                  _mm512_alignr_epi64(farHigh, farLow, 4)));
+        here = next;
+        farLow = farHigh;
     }
     // Words 152 .. 155.
     _mm512_mask_storeu_epi64(state + i, kFour,
                              TwistLanes(_mm512_maskz_loadu_epi64(kFour, state + i),
                                         _mm512_maskz_loadu_epi64(kFour, state + i + 1),
                                         _mm512_maskz_loadu_epi64(kFour, state + i + kMiddle)));
+    // Second pass, words 156 .. 307, from vectors that start four words
+    // before them (words 160 on; their low half may already be new, and
+    // only the high half is used). Far words i - 156 start on a vector.
+    __m512i low = _mm512_maskz_loadu_epi64(0xF0, state + kFirstEnd - 4);
     for (i = kFirstEnd; i + 8 <= kStateWords - 4; i += 8) {
-        const __m512i v =
-            TwistLanes(_mm512_loadu_si512(state + i), _mm512_loadu_si512(state + i + 1),
-                       _mm512_loadu_si512(state + i - kFirstEnd));
-        _mm512_storeu_si512(state + i, v);
+        const __m512i high = _mm512_loadu_si512(state + i + 4);
+        _mm512_storeu_si512(state + i, TwistLanes(_mm512_alignr_epi64(high, low, 4),
+                                                  _mm512_alignr_epi64(high, low, 5),
+                                                  _mm512_loadu_si512(state + i - kFirstEnd)));
+        low = high;
     }
     // Words 308 .. 311; word 311's lower neighbour is word 0.
     const __m512i lower = _mm512_mask_set1_epi64(_mm512_maskz_loadu_epi64(0x07, state + i + 1),

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -282,8 +283,10 @@ struct Maker {
 // where making them one after another would. A large group is cut in two
 // at a record boundary: this thread makes the first part with the
 // process's generator while the helper makes the second with a copy moved
-// on by the first part's draws (regenerations only, a tenth of the cost of
-// making the characters), which then becomes the process's generator.
+// on by the first part's draws (by regenerations, a tenth of the cost of
+// making the characters, or a jump of a few milliseconds when far), which
+// then becomes the process's generator. The cut follows how long each
+// part took last time, so that both threads end together.
 // The mode and stop rules are the callers': the group's records have had
 // their modes read already, in order, and a group never spans a progress
 // step.
@@ -296,20 +299,58 @@ public:
             records.Make(Maker{&generator, scratch}, at, count, mode);
             return;
         }
-        const std::int64_t first = count / 2;
+        const std::int64_t first = FirstPart(count);
         m_generator = generator;
         m_helper.Start([&, first] {
+            const auto start = Clock::now();
             m_generator.discard((unsigned long long)(first * records.DrawsPerRecord()));
+            const auto made = Clock::now();
             records.Make(Maker{&m_generator, m_scratch}, at + first * records.RecordBytes(),
                          count - first, mode);
+            m_last.discard = made - start;
+            m_last.helperMake = Clock::now() - made;
         });
+        const auto start = Clock::now();
         records.Make(Maker{&generator, scratch}, at, first, mode);
+        m_last.make = Clock::now() - start;
         m_helper.Wait();
         generator = m_generator;
+        m_last.first = first;
+        m_last.count = count;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // How long the last group cut in two took each thread. Only where the
+    // next group is cut depends on it, never a byte of the file.
+    struct Timing {
+        std::int64_t first = 0;
+        std::int64_t count = 0;
+        Clock::duration make{};       // this thread's records
+        Clock::duration discard{};    // the helper moving its generator on
+        Clock::duration helperMake{}; // the helper's records
+    };
+
+    // Where to cut count records so that both threads end together: each
+    // thread's time per record and the helper's discard as they were in the
+    // last group (the two cores are not always alike, nor equally free).
+    // Half and half the first time.
+    std::int64_t FirstPart(std::int64_t count) const {
+        const Timing& t = m_last;
+        if (t.first < 1 || t.count - t.first < 1 || t.make.count() <= 0)
+            return count / 2;
+        const double mine = double(t.make.count()) / double(t.first);
+        const double helpers = double(t.helperMake.count()) / double(t.count - t.first);
+        // first * mine = discard + (count - first) * helpers
+        const double first =
+            (double(t.discard.count()) + double(count) * helpers) / (mine + helpers);
+        return std::clamp(std::int64_t(std::min(first, double(count))), count / 4,
+                          count - count / 4);
+    }
+
     HelperThread m_helper;
+    Timing m_last;
     Mt19937_64 m_generator;
     alignas(64) char m_scratch[kScratchBytes + 16];
 };

@@ -143,16 +143,19 @@ template <Kind K> MORVANE_AVX512 MORVANE_INLINE __m512i Chars64(const __m512i v[
 }
 
 // The first n (below 64) words of a call's last stretch: loaded with masks,
-// mapped as a whole group and stored with one masked store, so a call of
-// any length costs at most one partial group, and nothing past the end is
-// read or written.
+// only the vectors that hold any of them mapped, and the group packed and
+// stored with one masked store, so nothing past the end is read or written.
 template <class MapOne>
 MORVANE_AVX512 MORVANE_INLINE void MapLast(const std::uint64_t* words, std::size_t n, __m512i v[8],
                                            MapOne map) {
     MORVANE_UNROLL8
     for (std::size_t i = 0; i < 8; ++i) {
         const std::size_t first = 8 * i;
-        const std::size_t live = n > first ? std::min<std::size_t>(n - first, 8) : 0;
+        if (first >= n) {
+            v[i] = _mm512_setzero_si512();
+            continue;
+        }
+        const std::size_t live = std::min<std::size_t>(n - first, 8);
         v[i] = map(_mm512_maskz_loadu_epi64(__mmask8((1u << live) - 1), words + first), i);
     }
 }

@@ -23,8 +23,20 @@ std::filesystem::path TempFile(const char* name) {
            (std::string("morvane-bench-") + std::to_string(::getpid()) + "-" + name);
 }
 
-// Runs one whole job per iteration into a temporary file.
-void TimeJob(benchmark::State& state, const Job& job) {
+// Takes the progress steps as a front end would, without drawing them.
+class CountingProgress : public RunProgress {
+public:
+    void OnStep(int, int, std::int64_t) override { ++steps; }
+    void OnEnd(RunOutcome, int) override {}
+    int steps = 0;
+};
+
+// Runs one whole job per iteration into a temporary file; with progress,
+// in the dialog's hundred steps (the groups of records are then a
+// hundredth of the job each), without it as morvane-cli --quiet does.
+void TimeJob(benchmark::State& state, const Job& job, bool withProgress = false) {
+    CountingProgress progress;
+    RunParam.progress = withProgress ? &progress : nullptr;
     const auto path = TempFile(job.kind == JobKind::Text ? "text" : "csv");
     if (!SetRunPath(RunParam, path.string())) {
         state.SkipWithError("temporary path too long");
@@ -39,6 +51,7 @@ void TimeJob(benchmark::State& state, const Job& job) {
             state.SkipWithError("run failed");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * job.FileBytes());
+    RunParam.progress = nullptr;
     std::filesystem::remove(path);
 }
 
@@ -51,6 +64,16 @@ void BM_DefaultCsvJob(benchmark::State& state) {
     TimeJob(state, Job::Csv(1000000, 32, 8, CharMode::Alphanumeric));
 }
 BENCHMARK(BM_DefaultCsvJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_DefaultTextJobWithProgress(benchmark::State& state) {
+    TimeJob(state, Job{}, true);
+}
+BENCHMARK(BM_DefaultTextJobWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_DefaultCsvJobWithProgress(benchmark::State& state) {
+    TimeJob(state, Job::Csv(1000000, 32, 8, CharMode::Alphanumeric), true);
+}
+BENCHMARK(BM_DefaultCsvJobWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 // The fill alone, one TEXT record per call.
 void BM_FillRecord(benchmark::State& state) {

@@ -345,8 +345,10 @@ private:
         // first * mine = discard + (count - first) * helpers
         const double first =
             (double(t.discard.count()) + double(count) * helpers) / (mine + helpers);
-        return std::clamp(std::int64_t(std::min(first, double(count))), count / 4,
-                          count - count / 4);
+        // Each thread keeps at least a quarter (and a record) of the work,
+        // so one slow measurement cannot leave a thread idle.
+        const std::int64_t least = std::max<std::int64_t>(1, count / 4);
+        return std::clamp(std::int64_t(std::min(first, double(count))), least, count - least);
     }
 
     HelperThread m_helper;

@@ -206,20 +206,29 @@ struct RepeatingLanes {
     }
 };
 
-template <Kind K, class Pattern>
-MORVANE_AVX512 void Run(const std::uint64_t* words, std::size_t n, char* out, Pattern& pattern) {
+// Maps words[0..n) a group of 64 at a time, vector i of a group through
+// map(words, i), and stores their characters.
+template <Kind K, class MapOne>
+MORVANE_AVX512 MORVANE_INLINE void Groups(const std::uint64_t* words, std::size_t n, char* out,
+                                          MapOne map) {
     std::size_t k = 0;
     __m512i v[8];
     for (; k + 64 <= n; k += 64) {
-        for (int i = 0; i < 8; ++i)
-            v[i] = Map<K>(_mm512_loadu_si512(words + k + 8 * i), pattern.Next());
+        MORVANE_UNROLL8
+        for (std::size_t i = 0; i < 8; ++i)
+            v[i] = map(_mm512_loadu_si512(words + k + 8 * i), i);
         _mm512_storeu_si512(out + k, Chars64<K>(v));
     }
     if (k < n) {
-        MapLast(words + k, n - k, v,
-                [&](__m512i w, std::size_t) MORVANE_AVX512 { return Map<K>(w, pattern.Next()); });
+        MapLast(words + k, n - k, v, map);
         StoreFirst(out + k, n - k, Chars64<K>(v));
     }
+}
+
+template <Kind K, class Pattern>
+MORVANE_AVX512 void Run(const std::uint64_t* words, std::size_t n, char* out, Pattern& pattern) {
+    Groups<K>(words, n, out,
+              [&](__m512i w, std::size_t) MORVANE_AVX512 { return Map<K>(w, pattern.Next()); });
 }
 
 MORVANE_AVX512 void Digits(const std::uint64_t* words, std::size_t n, char* out) {
@@ -266,20 +275,9 @@ struct FieldTables {
 template <unsigned LetterVectors>
 MORVANE_AVX512 std::uint32_t FieldsOfEight(const std::uint64_t* words, std::size_t n, char* out) {
     const FieldTables tables;
-    const auto map = [&](__m512i w, std::size_t i)
-                         MORVANE_AVX512 { return tables.Code(w, (LetterVectors >> i) & 1u); };
-    std::size_t k = 0;
-    __m512i v[8];
-    for (; k + 64 <= n; k += 64) {
-        MORVANE_UNROLL8
-        for (std::size_t i = 0; i < 8; ++i)
-            v[i] = map(_mm512_loadu_si512(words + k + 8 * i), i);
-        _mm512_storeu_si512(out + k, Chars64<Kind::Mixed>(v));
-    }
-    if (k < n) {
-        MapLast(words + k, n - k, v, map);
-        StoreFirst(out + k, n - k, Chars64<Kind::Mixed>(v));
-    }
+    Groups<Kind::Mixed>(words, n, out, [&](__m512i w, std::size_t i) MORVANE_AVX512 {
+        return tables.Code(w, (LetterVectors >> i) & 1u);
+    });
     return std::uint32_t(((LetterVectors & 1u ? 0 : 8) + n) % 16);
 }
 
@@ -293,27 +291,15 @@ MORVANE_AVX512 std::uint32_t WholeVectorFields(const std::uint64_t* words, std::
         return phase == 0 ? FieldsOfEight<0x55>(words, n, out) : FieldsOfEight<0xAA>(words, n, out);
     const FieldTables tables;
     const std::uint32_t cycle = 2 * fieldLength;
-    const auto map = [&](__m512i w, std::size_t) MORVANE_AVX512 {
+    const std::uint32_t end = std::uint32_t((phase + n) % cycle);
+    Groups<Kind::Mixed>(words, n, out, [&](__m512i w, std::size_t) MORVANE_AVX512 {
         const __m512i code = tables.Code(w, phase < fieldLength);
         phase += 8;
         if (phase == cycle)
             phase = 0;
         return code;
-    };
-    std::size_t k = 0;
-    __m512i v[8];
-    for (; k + 64 <= n; k += 64) {
-        for (std::size_t i = 0; i < 8; ++i)
-            v[i] = map(_mm512_loadu_si512(words + k + 8 * i), i);
-        _mm512_storeu_si512(out + k, Chars64<Kind::Mixed>(v));
-    }
-    if (k < n) {
-        const std::uint32_t start = phase;
-        MapLast(words + k, n - k, v, map);
-        StoreFirst(out + k, n - k, Chars64<Kind::Mixed>(v));
-        phase = std::uint32_t((start + (n - k)) % cycle);
-    }
-    return phase;
+    });
+    return end;
 }
 
 MORVANE_AVX512 std::uint32_t Fields(const std::uint64_t* words, std::size_t n, char* out,

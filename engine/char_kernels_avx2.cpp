@@ -175,7 +175,6 @@ struct FieldLanes {
     }
 };
 
-// Maps the longest multiple of 4 words it can and returns how many it did.
 // A pattern that repeats after eight vectors: its lanes for each of the
 // eight, worked out once. Field patterns whose cycle divides 32 are like
 // this (the default fields of 8 among them), and looking their lanes up
@@ -195,6 +194,7 @@ struct RepeatingLanes {
     }
 };
 
+// Maps the longest multiple of 4 words it can and returns how many it did.
 template <Kind K, class Pattern>
 MORVANE_AVX2 std::size_t Run(const std::uint64_t* words, std::size_t n, char* out,
                              Pattern& pattern) {

@@ -189,8 +189,9 @@ struct FieldLanes {
 
 // A pattern that repeats after eight vectors: its lanes for each of the
 // eight, worked out once. Field patterns whose cycle divides 64 are like
-// this (the default fields of 8 among them), and looking their lanes up
-// costs less than choosing them afresh for every vector.
+// this (fields of 1, 2, 4, 8, 16 and 32 where the whole-vector kernels
+// below do not take them), and looking their lanes up costs less than
+// choosing them afresh for every vector.
 struct RepeatingLanes {
     Lanes slots[8];
     unsigned next = 0;

@@ -8,7 +8,9 @@
 // RunProgress the run record names, and records how it ended in RunState
 // (outcome and errno), from which the front end tells the user. The first
 // failed write ends the record loop, since a file that lost bytes in the
-// middle is no use as test data; what reached the file before stays. A
+// middle is no use as test data; what reached the file before stays, or,
+// for a front end that asks, its whole records do. The output file is
+// locked against a second run from its open to its close. A
 // stop request is looked at between records, so a stopped run's file ends
 // on a whole record, with everything staged written out. Every exit, early
 // ones included, stores the outcome before it clears RunState.active, and
@@ -42,6 +44,7 @@
 #include "engine/helper_thread.h"
 #include "engine/job.h"
 #include "engine/mt19937_64.h"
+#include "engine/number_text.h"
 #include "engine/random_chars.h"
 #include "engine/staged_writer.h"
 #include "platform/core/crt.h"
@@ -162,21 +165,58 @@ void RunFile(const RunParamRecord& param, RecordCount recordCount, std::uint64_t
     }
 }
 
-bool OpenOutput(const RunParamRecord& param, int& fd) {
+// Opens the run's output; false with the outcome of a run that never had
+// its file: OpenFailed, or Stopped when a stop came while a FIFO waited
+// for its reader. The file is locked against a second run writing it.
+bool OpenOutput(const RunParamRecord& param, int& fd, RunOutcome& failure, int& error) {
     if (param.outputFd >= 0) {
         fd = param.outputFd;
         return true;
     }
     const char* path = param.longPath ? param.longPath : param.path;
-    fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-    return fd >= 0;
+    fd = platform::OpenRunOutput(path, StopRequested);
+    if (fd >= 0)
+        return true;
+    error = errno;
+    failure = RunOutcome::OpenFailed;
+    if (error == EINTR && StopRequested()) {
+        failure = RunOutcome::Stopped;
+        error = 0;
+    }
+    return false;
 }
 
-void EndRun(const RunParamRecord& param, int fd, RunOutcome outcome, int error) {
+bool EndedWhole(RunOutcome outcome) {
+    return outcome == RunOutcome::Success || outcome == RunOutcome::Stopped;
+}
+
+// Cuts a failed run's file back to its last whole record; the bytes it
+// then holds, or -1 when its size cannot be told.
+std::int64_t KeepWholeRecords(int fd, std::int64_t recordBytes) {
+    const std::int64_t length = platform::FileLength(fd);
+    if (length < 0 || recordBytes <= 0)
+        return length;
+    const std::int64_t whole = length / recordBytes * recordBytes;
+    if (whole != length && platform::SetFileLength(fd, whole) != 0)
+        return length;
+    return whole;
+}
+
+void EndRun(const RunParamRecord& param, int fd, std::int64_t recordBytes, RunOutcome outcome,
+            int error) {
     // A failed final write is news whether the run went to the end or was
     // stopped: either way the file lacks bytes it was meant to get.
-    const bool endedWhole = outcome == RunOutcome::Success || outcome == RunOutcome::Stopped;
-    if (StagedClose(fd) < 0 && endedWhole) {
+    if (param.cutToWholeRecords && param.outputFd < 0) {
+        // The staged bytes go out before the cut, in the writes the close
+        // would have made, so that the cut sees all that reached the file.
+        if (StagingBuffer.Flush(fd) < 0 && EndedWhole(outcome)) {
+            error = errno;
+            outcome = OutcomeOfWriteError(error);
+        }
+        if (!EndedWhole(outcome))
+            RunState.bytesKept = KeepWholeRecords(fd, recordBytes);
+    }
+    if (StagedClose(fd) < 0 && EndedWhole(outcome)) {
         error = errno;
         outcome = OutcomeOfWriteError(error);
     }
@@ -571,6 +611,7 @@ void PrepareRun() {
     RunState.stopRequested.store(0);
     RunState.outcome = RunOutcome::None;
     RunState.error = 0;
+    RunState.bytesKept = -1;
     RunState.active.store(1, std::memory_order_release);
 }
 
@@ -594,10 +635,11 @@ DWORD TextRunThread(void* paramAddress) {
         return 0;
     }
     int fd;
-    if (!OpenOutput(param, fd)) {
-        const int error = errno;
+    RunOutcome failure;
+    int failureError;
+    if (!OpenOutput(param, fd, failure, failureError)) {
         std::free(record);
-        Finish(RunOutcome::OpenFailed, error);
+        Finish(failure, failureError);
         return 0;
     }
 
@@ -615,7 +657,7 @@ DWORD TextRunThread(void* paramAddress) {
     // The buffer goes before the close so that the end looks the same
     // whatever the close reports.
     std::free(record);
-    EndRun(param, fd, outcome, error);
+    EndRun(param, fd, length + 2, outcome, error);
     return 0;
 }
 
@@ -641,19 +683,24 @@ DWORD CsvRunThread(void* paramAddress) {
     }
 
     int fd;
-    if (!OpenOutput(param, fd)) {
-        Finish(RunOutcome::OpenFailed, errno);
+    RunOutcome failure;
+    int failureError;
+    if (!OpenOutput(param, fd, failure, failureError)) {
+        Finish(failure, failureError);
         return 0;
     }
 
     RunOutcome outcome;
     int error;
+    // A record too large to count in 64 bits is not cut back: the bytes
+    // that reached the file are told as they are.
+    const CheckedInt recordBytes = CheckedAdd(CheckedMul({fieldCount}, fieldLength + 1), 1);
     {
         CsvRecords records(fd, std::int32_t(fieldLength), fieldCount);
         RunFile(
             param, [] { return GenSettings.csvRecordCount; }, *drawsBefore,
             [&](std::int64_t max) { return records.Write(max); }, outcome, error);
     }
-    EndRun(param, fd, outcome, error);
+    EndRun(param, fd, recordBytes.saturated ? 0 : recordBytes.value, outcome, error);
     return 0;
 }

@@ -68,6 +68,11 @@ struct RunParamRecord {
     // 0 (the dialog's way) is the whole job; a run refuses a value whose
     // draws do not fit in 64 bits.
     std::int64_t firstRecord = 0;
+    // After a failed write (a full disk, a file-size limit), a file the
+    // run opened itself is cut back to its last whole record before it is
+    // closed, and RunState.bytesKept says what it holds. false (the
+    // dialog's way): the file keeps every byte that reached it.
+    bool cutToWholeRecords = false;
 };
 
 // The longest output path the run record's own field holds, its
@@ -84,18 +89,23 @@ struct RunStateRecord {
     std::int64_t bytesWritten = 0;
     // Set to 1 from any thread, or from a signal handler, to end the run
     // early: the worker finishes the record in hand, writes what is staged
-    // and closes the file (outcome Stopped). PrepareRun clears it.
+    // and closes the file (outcome Stopped); a worker still waiting for a
+    // FIFO's reader gives up the open (Stopped, no file). PrepareRun
+    // clears it.
     std::atomic<std::int32_t> stopRequested{0};
     // Set by the worker before it clears active; read after active is 0.
     RunOutcome outcome = RunOutcome::None;
     int error = 0; // errno of the failure, 0 on success
+    // The bytes the file holds after a failed run with cutToWholeRecords
+    // cut it back; -1 when there was no cut or its size cannot be told.
+    std::int64_t bytesKept = -1;
 };
 
 extern RunParamRecord RunParam;
 extern RunStateRecord RunState;
 
 // Called by a start command just before it starts a worker: running 0,
-// active 1, no stop request, no outcome yet.
+// active 1, no stop request, no outcome yet, nothing kept.
 void PrepareRun();
 
 // Worker routines; param is the address of RunParam. Each returns 0 when

@@ -143,6 +143,14 @@ char* StagingWriter::Reserve(std::int32_t count) {
     return m_buffer + m_pending;
 }
 
+std::int32_t StagingWriter::Flush(int fd) {
+    const std::int32_t staged = m_pending;
+    m_pending = 0;
+    if (m_buffer && staged != 0 && !WriteAll(fd, m_buffer, staged))
+        return -1;
+    return 0;
+}
+
 std::int32_t StagingWriter::Close(int fd) {
     std::int32_t result = 0;
     int failure = 0;

@@ -35,6 +35,12 @@ public:
     // failure. With no block at all every chunk is written directly.
     std::int32_t Write(int fd, const void* data, std::int32_t count);
 
+    // Writes what is staged, so that the file holds every byte handed
+    // over; the block stays. Returns 0, or -1 when the write failed (errno
+    // tells why); either way nothing stays staged. A Close after it makes
+    // no further write.
+    std::int32_t Flush(int fd);
+
     // Writes what is staged, closes fd and releases the block. Returns 0,
     // or -1 when the final write or the close failed (errno tells why, the
     // write's failure first). fd is closed either way, and the writer is

@@ -10,10 +10,16 @@
 #include <climits>
 #include <ctime>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <share.h>
+#else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 #endif
 
 namespace {
@@ -56,6 +62,49 @@ void SetWriteObserver(WriteObserver observer) {
 }
 
 #ifdef _WIN32
+int OpenRunOutput(const char* path, bool (*)()) {
+    // Denying others the right to write is the lock: a second run's open
+    // fails before it can empty the file. The file is emptied only once
+    // this open holds it.
+    int fd = -1;
+    const errno_t failure =
+        _sopen_s(&fd, path, _O_WRONLY | _O_CREAT | _O_BINARY, _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    if (failure != 0) {
+        constexpr unsigned long kSharingViolation = 32; // ERROR_SHARING_VIOLATION
+        errno = failure == EACCES && _doserrno == kSharingViolation ? EBUSY : failure;
+        return -1;
+    }
+    struct _stat64 status;
+    if (_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG) {
+        const errno_t cut = _chsize_s(fd, 0);
+        if (cut != 0) {
+            (_close)(fd);
+            errno = cut;
+            return -1;
+        }
+    }
+    return fd;
+}
+
+std::int64_t FileLength(int fd) {
+    struct _stat64 status;
+    if (_fstat64(fd, &status) != 0)
+        return -1;
+    if ((status.st_mode & _S_IFMT) != _S_IFREG) {
+        errno = ESPIPE;
+        return -1;
+    }
+    return status.st_size;
+}
+
+int SetFileLength(int fd, std::int64_t size) {
+    const errno_t failure = _chsize_s(fd, size);
+    if (failure == 0)
+        return 0;
+    errno = failure;
+    return -1;
+}
+
 int ObservedWrite(int fd, const void* data, unsigned int count) {
     const int result = (_write)(fd, data, count);
     if (WriteObserver observer = g_writeObserver.load()) {
@@ -74,6 +123,19 @@ int SaturatingAtoi(const char* text) {
 } // namespace platform
 
 #ifndef _WIN32
+namespace {
+// Read and write for the owner and, as files made by other programs are,
+// for whoever the user's umask lets read them.
+mode_t ModeOf(int permission) {
+    mode_t mode = 0;
+    if (permission & _S_IREAD)
+        mode |= S_IRUSR | S_IRGRP | S_IROTH;
+    if (permission & _S_IWRITE)
+        mode |= S_IWUSR | S_IWGRP | S_IWOTH;
+    return mode;
+}
+} // namespace
+
 int _open(const char* path, int flags, int permission) {
     constexpr int known = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY;
     if (!path || (flags & ~known) != 0 || (permission & ~(_S_IREAD | _S_IWRITE)) != 0) {
@@ -86,19 +148,95 @@ int _open(const char* path, int flags, int permission) {
     if (flags & _O_TRUNC)
         posixFlags |= O_TRUNC;
     posixFlags |= O_CLOEXEC;
-    // Read and write for the owner and, as files made by other programs
-    // are, for whoever the user's umask lets read them.
-    mode_t mode = 0;
-    if (permission & _S_IREAD)
-        mode |= S_IRUSR | S_IRGRP | S_IROTH;
-    if (permission & _S_IWRITE)
-        mode |= S_IWUSR | S_IWGRP | S_IWOTH;
+    const mode_t mode = ModeOf(permission);
     int fd;
     do {
         fd = ::open(path, posixFlags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
+
+namespace platform {
+
+int OpenRunOutput(const char* path, bool (*giveUp)()) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    // Without O_NONBLOCK the open of a FIFO would wait for a reader where
+    // no stop request can reach it; with it, a FIFO with no reader fails
+    // at once (ENXIO) and is tried again while no one gives up. Nothing
+    // is emptied by the open itself: a file is locked first.
+    const mode_t mode = ModeOf(_S_IREAD | _S_IWRITE);
+    int fd;
+    for (;;) {
+        fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode);
+        if (fd >= 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != ENXIO)
+            return -1;
+        // ENXIO also comes from a device file with no device behind it.
+        struct stat status;
+        if (::stat(path, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+            errno = ENXIO;
+            return -1;
+        }
+        if (giveUp && giveUp()) {
+            errno = EINTR;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Writes block again, as they would have on a descriptor opened plainly.
+    const int flags = ::fcntl(fd, F_GETFL);
+    struct stat status;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || ::fstat(fd, &status) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        errno = failure;
+        return -1;
+    }
+    // Only a regular file is locked and emptied: a device or a FIFO has
+    // nothing to empty, and /dev/null takes any number of writers.
+    if (!S_ISREG(status.st_mode))
+        return fd;
+    // A file system without locks still takes the file, unlocked.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        errno = EBUSY;
+        return -1;
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        errno = failure;
+        return -1;
+    }
+    return fd;
+}
+
+std::int64_t FileLength(int fd) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return -1;
+    if (!S_ISREG(status.st_mode)) {
+        errno = ESPIPE;
+        return -1;
+    }
+    return std::int64_t(status.st_size);
+}
+
+int SetFileLength(int fd, std::int64_t size) {
+    int result;
+    do {
+        result = ::ftruncate(fd, off_t(size));
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+} // namespace platform
 
 int _write(int fd, const void* data, unsigned int count) {
     // The runtime's contract is an int result, so one call writes at most

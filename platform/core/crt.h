@@ -54,6 +54,22 @@ namespace platform {
 using WriteObserver = void (*)(int fd, unsigned int count, int result);
 void SetWriteObserver(WriteObserver observer);
 
+// Opens path to write a run's output into, made when missing with the
+// permissions _open gives _S_IREAD | _S_IWRITE. A regular file is locked
+// against every other writer that asks (flock on POSIX; on Windows a share
+// mode that denies writing to everyone else) until fd is closed, and only
+// then emptied: a file another run holds is left as it is, and the result
+// is -1 with errno EBUSY. While a FIFO waits for its reader, giveUp (when
+// given) is asked every few milliseconds; once it says true the result is
+// -1 with errno EINTR. Otherwise as _open.
+int OpenRunOutput(const char* path, bool (*giveUp)());
+
+// The size of the regular file open on fd; -1 with errno set when fd is
+// no regular file (a device, a pipe) or its size cannot be told.
+std::int64_t FileLength(int fd);
+// Cuts the file open on fd to size bytes. 0, or -1 with errno set.
+int SetFileLength(int fd, std::int64_t size);
+
 // atoi as the C runtime defines it for this program: leading white space,
 // one optional sign, decimal digits up to the first non-digit; results
 // beyond the 32-bit range saturate at INT32_MAX / INT32_MIN.

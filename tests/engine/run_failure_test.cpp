@@ -1,17 +1,22 @@
 // Runs that meet real faults: a full device (/dev/full), a file size limit
 // (RLIMIT_FSIZE with SIGXFSZ ignored, which also gives short writes), a
-// missing directory and an address space too small for the record buffer.
+// missing directory, a FIFO no one reads and an address space too small
+// for the record buffer.
 // Each must end as a reported failure with the file holding exactly the
 // bytes written before it, and an end reported with the failure.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/staged_writer.h"
@@ -169,6 +174,76 @@ TEST_F(RunFailureTest, FileSizeLimitKeepsExactlyThePrefixBeforeTheFailure) {
         EXPECT_GT(shortWrite.result, 0);
         EXPECT_LT(unsigned(shortWrite.result), shortWrite.count);
     }
+}
+
+// A front end that asks for it gets the file cut back to its last whole
+// record, whether the limit fell during the run or at the final write.
+TEST_F(RunFailureTest, FileSizeLimitWithCutKeepsTheWholeRecordsOnly) {
+    struct Case {
+        const char* name;
+        bool csv;
+        std::size_t block;
+        std::int64_t recordBytes;
+    };
+    const Case cases[] = {
+        {"TEXT, flushes during the run", false, 1000000, 250},
+        {"TEXT, all staged until the close", false, 100000000, 250},
+        {"CSV, flushes during the run", true, 1000000, 289},
+    };
+    SetText(20000, 248);  // 5,000,000 bytes
+    SetCsv(20000, 32, 8); // 5,780,000 bytes
+    RunText(dir.File("full.txt"));
+    RunCsv(dir.File("full.csv"));
+    const std::string fullText = ReadFile(dir.File("full.txt"));
+    const std::string fullCsv = ReadFile(dir.File("full.csv"));
+    // Past two blocks of 1,000,000 and within a record.
+    constexpr std::int64_t kLimit = 2500100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_largestBlock = c.block;
+        RunParam.cutToWholeRecords = true;
+        const auto path = dir.File(c.csv ? "cut.csv" : "cut.txt");
+        ProgressRecorder progress;
+        {
+            FileSizeLimit limit(kLimit);
+            ASSERT_TRUE(limit.ok());
+            c.csv ? RunCsv(path) : RunText(path);
+        }
+        ExpectFailedRunEnded(RunOutcome::WriteFailed, EFBIG, progress);
+        const std::int64_t whole = kLimit / c.recordBytes * c.recordBytes;
+        EXPECT_EQ(RunState.bytesKept, whole);
+        const std::string file = ReadFile(path);
+        ASSERT_EQ(std::int64_t(file.size()), whole);
+        EXPECT_TRUE(file == (c.csv ? fullCsv : fullText).substr(0, std::size_t(whole)));
+    }
+}
+
+// A FIFO with no reader: the open waits, and a stop request ends the wait
+// as a stopped run that never had its file.
+TEST_F(RunFailureTest, StopRequestEndsTheWaitForAFifosReader) {
+    const auto fifo = dir.File("unread.fifo");
+    ASSERT_EQ(::mkfifo(fifo.string().c_str(), 0600), 0);
+    SetText(10, 10);
+    ProgressRecorder progress;
+    std::thread run([&] { RunText(fifo); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(RunState.active.load(), 1);
+    RunState.stopRequested.store(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (RunState.active.load() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (RunState.active.load() != 0) {
+        // Still waiting: a reader lets the run end so that the test can.
+        ADD_FAILURE() << "the stop request did not end the open";
+        const int reader = ::open(fifo.string().c_str(), O_RDONLY | O_NONBLOCK);
+        run.join();
+        ::close(reader);
+        return;
+    }
+    run.join();
+    EXPECT_EQ(RunState.outcome, RunOutcome::Stopped);
+    EXPECT_EQ(RunState.error, 0);
+    EXPECT_TRUE(progress.events.empty());
 }
 
 TEST_F(RunFailureTest, OutputThatCannotBeOpenedIsReported) {

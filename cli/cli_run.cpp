@@ -115,11 +115,46 @@ std::int64_t SizeOnDisk(const CliJob& job) {
     return error ? -1 : std::int64_t(size);
 }
 
-std::string ReachedText(const CliJob& job) {
-    const std::int64_t size = SizeOnDisk(job);
-    if (size < 0)
+// "1 record", "2 records"; with kind "whole ", "1 whole record".
+std::string RecordsText(std::int64_t records, const char* kind = "") {
+    return DigitGroups(records) + " " + kind + (records == 1 ? "record" : "records");
+}
+
+// What a run's file holds at its end, or -1 when that cannot be told. A run
+// that never opened its file put nothing in it; after a failed write the
+// run cut its file back to whole records and said what it kept.
+std::int64_t BytesInFile(const CliJob& job, RunOutcome outcome, std::int64_t written) {
+    switch (outcome) {
+    case RunOutcome::Success:
+    case RunOutcome::Stopped:
+        // Everything handed over was written out before the close.
+        return written;
+    case RunOutcome::DiskFull:
+    case RunOutcome::WriteFailed:
+        return RunState.bytesKept >= 0 ? RunState.bytesKept : SizeOnDisk(job);
+    case RunOutcome::OpenFailed:
+    case RunOutcome::NoMemory:
+    case RunOutcome::Refused:
+    case RunOutcome::None:
+        break;
+    }
+    return 0;
+}
+
+// " (it holds 1,024 bytes: 4 whole records)" after a failed write, or ""
+// when the size cannot be told (standard output, a device).
+std::string HoldsText(const CliJob& job, std::int64_t bytes) {
+    if (bytes < 0)
         return "";
-    return " (" + DigitGroups(size) + " bytes reached it)";
+    return " (it holds " + DigitGroups(bytes) +
+           " bytes: " + RecordsText(bytes / job.RecordBytes(), "whole ") + ")";
+}
+
+// The system's reason, or what a lock refused in plainer words.
+std::string ReasonText(RunOutcome outcome, int error) {
+    if (outcome == RunOutcome::OpenFailed && error == EBUSY)
+        return "another process is writing it";
+    return std::strerror(error);
 }
 
 const char* OutcomeName(RunOutcome outcome) {
@@ -163,7 +198,7 @@ StopSignalText TextOfSignal(int number) {
 } // namespace
 
 std::string SizeText(const CliJob& job) {
-    return "--size " + job.sizeText + ": " + DigitGroups(job.records) + " records of " +
+    return "--size " + job.sizeText + ": " + RecordsText(job.records) + " of " +
            DigitGroups(job.RecordBytes()) + " bytes, " + DigitGroups(job.FileBytes()) +
            " bytes of " + DigitGroups(job.sizeBytes);
 }
@@ -223,6 +258,9 @@ int RunJob(const CliJob& job) {
     RunParam.hasKey = true;
     std::memcpy(RunParam.key, key, sizeof key);
     RunParam.outputFd = toStandardOutput ? StandardOutputDescriptor() : -1;
+    // A file the run opens is cut back to whole records if a write fails;
+    // what standard output leads to is not the run's to cut.
+    RunParam.cutToWholeRecords = !toStandardOutput;
     StagingBuffer.SetLargestRequest(
         toStandardOutput && !IsRegularFile(RunParam.outputFd) ? kPipeBlock : kFileBlock);
 
@@ -267,18 +305,14 @@ int RunJob(const CliJob& job) {
         RunSummary summary;
         summary.outcome = OutcomeName(outcome);
         summary.exitStatus = status;
-        // A run that ended whole or stopped wrote out all it handed over;
-        // after a failure only the file itself can tell.
         const bool endedWhole = outcome == RunOutcome::Success || outcome == RunOutcome::Stopped;
-        summary.bytes = endedWhole                          ? written
-                        : outcome == RunOutcome::OpenFailed ? 0
-                                                            : SizeOnDisk(job);
+        summary.bytes = BytesInFile(job, outcome, written);
         summary.records = summary.bytes < 0 ? -1 : summary.bytes / job.RecordBytes();
         summary.seconds = seconds;
         std::memcpy(summary.key, key, sizeof key);
         summary.path = job.output;
         if (!endedWhole && RunState.error != 0)
-            summary.error = std::strerror(RunState.error);
+            summary.error = ReasonText(outcome, RunState.error);
         if (stopSignal != 0)
             summary.signal = stop.name;
         std::fputs(JsonSummary(summary).c_str(), stderr);
@@ -286,7 +320,8 @@ int RunJob(const CliJob& job) {
     }
 
     const std::string name = OutputName(job);
-    const char* reason = std::strerror(RunState.error);
+    const std::string reason = ReasonText(outcome, RunState.error);
+    const std::string holds = HoldsText(job, BytesInFile(job, outcome, written));
     switch (outcome) {
     case RunOutcome::Success:
         if (!job.quiet)
@@ -297,20 +332,20 @@ int RunJob(const CliJob& job) {
         break;
     case RunOutcome::Stopped:
         // Everything handed over was written out before the close.
-        std::fprintf(stderr, "morvane-cli: %s: %s bytes (%s whole records) reached %s\n", stop.said,
-                     DigitGroups(written).c_str(), DigitGroups(written / job.RecordBytes()).c_str(),
-                     name.c_str());
+        std::fprintf(stderr, "morvane-cli: %s: %s bytes (%s) reached %s\n", stop.said,
+                     DigitGroups(written).c_str(),
+                     RecordsText(written / job.RecordBytes(), "whole ").c_str(), name.c_str());
         break;
     case RunOutcome::DiskFull:
         std::fprintf(stderr, "morvane-cli: disk full: %s is incomplete%s\n", name.c_str(),
-                     ReachedText(job).c_str());
+                     holds.c_str());
         break;
     case RunOutcome::WriteFailed:
-        std::fprintf(stderr, "morvane-cli: cannot write %s: %s%s\n", name.c_str(), reason,
-                     ReachedText(job).c_str());
+        std::fprintf(stderr, "morvane-cli: cannot write %s: %s%s\n", name.c_str(), reason.c_str(),
+                     holds.c_str());
         break;
     case RunOutcome::OpenFailed:
-        std::fprintf(stderr, "morvane-cli: cannot open %s: %s\n", name.c_str(), reason);
+        std::fprintf(stderr, "morvane-cli: cannot open %s: %s\n", name.c_str(), reason.c_str());
         break;
     case RunOutcome::NoMemory:
         std::fprintf(stderr, "morvane-cli: not enough memory for a record of %s bytes\n",

@@ -40,7 +40,8 @@ Examples:
 
 The key of every run is printed on standard error; --key with it makes the
 same file again. Exit status: 0 the file was written whole, 1 the run
-failed, 2 bad usage (nothing was touched), 129, 130 or 143 stopped by
+failed (its file is cut back to whole records) or another run is writing
+the file, 2 bad usage (nothing was touched), 129, 130 or 143 stopped by
 SIGHUP, SIGINT or SIGTERM (the file ends on a whole record).
 )";
 
@@ -205,8 +206,34 @@ bool ParseKeyText(const std::string& text, std::uint64_t key[4]) {
     return true;
 }
 
+// The first option on the command line that the given command does not
+// have, named with the command that has it: "--fields is not an option of
+// text (it is one of csv)"; "" when every option is the command's own.
+std::string StrayOption(const CLI::App& given, const std::vector<const CLI::App*>& commands,
+                        int argc, const char* const argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--")
+            break;
+        if (word.size() < 3 || word.compare(0, 2, "--") != 0)
+            continue;
+        word = word.substr(0, word.find('='));
+        if (given.get_option_no_throw(word))
+            continue;
+        std::string message = word + " is not an option of " + given.get_name();
+        for (const CLI::App* other : commands)
+            if (other != &given && other->get_option_no_throw(word)) {
+                message += " (it is one of " + other->get_name() + ")";
+                break;
+            }
+        return message;
+    }
+    return "";
+}
+
 // CLI11's message, or a plainer one where a user's slip is likely: a
-// command misspelt, a value given to a flag.
+// command misspelt or missing, an option of another command, a value
+// given to a flag.
 std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error, int argc,
                          const char* const argv[]) {
     std::string message = error.what();
@@ -216,21 +243,44 @@ std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error, int 
         return "--" + message.substr(0, message.size() - override.size()) +
                " takes no value: give it alone, or leave it out";
 
-    if (!app.get_subcommands().empty())
+    const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
+    if (!app.get_subcommands().empty()) {
+        // The parser blames whatever was left over, the output path among
+        // it; the slip is an option that belongs to no part of this command.
+        if (dynamic_cast<const CLI::ExtrasError*>(&error))
+            if (const std::string stray =
+                    StrayOption(*app.get_subcommands().front(), commands, argc, argv);
+                !stray.empty())
+                return stray;
         return message;
-    // The first word that is not an option is where the command belongs.
+    }
+    std::string names;
+    for (const CLI::App* command : commands)
+        names += (names.empty() ? "" : ", ") + command->get_name();
+    // The first word that is neither an option nor an option's value is
+    // where the command belongs: a misspelt one is named. Options with
+    // values and then an output path, or no such word, mean that the
+    // command was left out.
+    bool valueGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word.empty() || word[0] == '-')
-            continue;
-        std::string names;
-        for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
-            if (command->get_name() == word)
-                return message;
-            names += (names.empty() ? "" : ", ") + command->get_name();
+        if (word.empty() || word[0] != '-') {
+            if (valueGiven)
+                break;
+            return "'" + word + "' is not a command; the commands are " + names;
         }
-        return "'" + word + "' is not a command; the commands are " + names;
+        const std::size_t equals = word.find('=');
+        for (const CLI::App* command : commands)
+            if (const CLI::Option* option = command->get_option_no_throw(word.substr(0, equals));
+                option && option->get_items_expected_min() > 0) {
+                valueGiven = true;
+                if (equals == std::string::npos)
+                    ++i; // its value
+                break;
+            }
     }
+    if (argc > 1)
+        return "a command is missing: give one of " + names + " first";
     return message;
 }
 

@@ -31,6 +31,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/cli_run.h"
 #include "cli/console.h"
 #include "cli/progress_line.h"
 #include "engine/digit_groups.h"
@@ -324,7 +325,8 @@ int VerifyJob(const CliJob& job) {
 
     if (result.exitStatus == kExitUsage)
         std::fprintf(stderr, "morvane-cli: %s", result.message.c_str());
-    else if (result.exitStatus != kExitSuccess || !job.quiet)
-        std::fputs(result.message.c_str(), stdout);
+    else if ((result.exitStatus != kExitSuccess || !job.quiet) && !WriteReport(result.message))
+        // A verdict that did not arrive is no success, as with the help.
+        return kExitRunFailed;
     return result.exitStatus;
 }

@@ -49,6 +49,6 @@ if [[ $which == all || $which == tsan ]]; then
     # process by the engine and command-line tests. The tests that start
     # the built program for its signals, terminals and pipes run the same
     # threads again and add minutes under TSan; they run under ASan.
-    run tsan "-fsanitize=thread" "$exclude|^(CliProcessTest|PartsProcessTest)\\.|^cli_parts_parallel$" \
+    run tsan "-fsanitize=thread" "$exclude|^(CliProcessTest|PartsProcessTest|CliFaultTest)\\.|^cli_parts_parallel$" \
         -DMORVANE_RUNTIME_DISPATCH=OFF
 fi

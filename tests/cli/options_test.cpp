@@ -127,6 +127,16 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{}, "subcommand"},
         {{"txt", "o"}, "'txt' is not a command; the commands are text, csv"},
         {{"--quiet", "zip", "o"}, "'zip' is not a command"},
+        // Options with no command before them: it was left out, and the
+        // option's value is no misspelt command.
+        {{"--records", "1", "out.txt"},
+         "a command is missing: give one of text, csv, verify first"},
+        {{"--records=1", "out.txt"}, "a command is missing"},
+        // An option of another command is named, not the output path.
+        {{"text", "--fields", "5", "out.txt"},
+         "--fields is not an option of text (it is one of csv)"},
+        {{"csv", "--length=5", "out.csv"}, "--length is not an option of csv (it is one of text)"},
+        {{"text", "--bogus", "out.txt"}, "--bogus is not an option of text\n"},
         // A flag is given or not; a value would be read one way or the other.
         {{"text", "--dry-run=0", "o"}, "--dry-run takes no value"},
         {{"text", "--dry-run=no", "o"}, "--dry-run takes no value"},

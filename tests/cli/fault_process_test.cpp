@@ -1,0 +1,282 @@
+// morvane-cli against the faults of a hostile setting, each one real: a
+// standard descriptor closed by the shell, a second process writing the
+// same file, a file-size limit set by ulimit, a FIFO that no one reads and
+// an address space too small for the record. None may end in a file that
+// is wrong while the program says it succeeded.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli_process.h"
+#include "engine/digit_groups.h"
+
+using namespace clitest;
+using namespace enginetest;
+
+namespace {
+
+class CliFaultTest : public ProcessTest {
+protected:
+    // Waits until the file at path has bytes in it.
+    static void WaitForBytes(const std::string& path) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::error_code error;
+        while (std::filesystem::file_size(path, error) == 0 || error) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // verify's exit status for path against the given job with records.
+    int Verify(const std::vector<std::string>& job, long long records, const std::string& path) {
+        std::vector<std::string> args = {"verify"};
+        args.insert(args.end(), job.begin(), job.end());
+        args.insert(args.end(), {"--records", std::to_string(records), "--quiet", path});
+        return RunCli(args).status;
+    }
+};
+
+nlohmann::json Json(const std::string& text) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const std::exception&) {
+        ADD_FAILURE() << "not one JSON object: " << text;
+        return {};
+    }
+}
+
+// With standard error (or output) closed by the shell, the data file must
+// not be opened on that number: the progress lines written while the run
+// waits on a slow reader would land in the data. The run outlives the
+// five seconds of one progress line, because its FIFO's reader waits first.
+TEST_F(CliFaultTest, ClosedStandardDescriptorsTakeNothingOfTheData) {
+    const std::string fifo = Path("slow.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string job = "text --key 11,22,33,44 --records 500000 --progress";
+    // 128,000,000 bytes: the staging block fills and its write waits.
+    std::string data;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+        char buffer[1 << 16];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            data.append(buffer, std::size_t(n));
+        ::close(fd);
+    });
+    const Finished f = RunShell("exec \"$MORVANE_CLI\" " + job + " '" + fifo + "' 2>&-");
+    reader.join();
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(data.size(), 500000u * 256);
+    EXPECT_EQ(data.find("morvane-cli"), std::string::npos) << "a message went into the data";
+
+    // Reading a closed standard input fails as such; never a pipe of the
+    // program's own.
+    struct Case {
+        std::string redirection;
+        int status;
+        const char* said;
+    };
+    const std::string file = Path("small.txt");
+    ASSERT_EQ(RunCli({"text", "--key", "1,2,3,4", "--records", "3", "--quiet", file}).status, 0);
+    for (const Case& c : {Case{"<&-", 2, "cannot read standard input"},
+                          Case{"< '" + file + "' >&-", 1, "cannot write standard output"}}) {
+        SCOPED_TRACE(c.redirection);
+        const Finished v = RunShell(
+            "exec \"$MORVANE_CLI\" verify text --key 1,2,3,4 --records 3 - " + c.redirection);
+        EXPECT_EQ(v.status, c.status) << v.err;
+        EXPECT_NE(v.err.find(c.said), std::string::npos) << v.err;
+    }
+}
+
+// A second run on a file that a run is writing fails at once and touches
+// nothing: the first run's file is still exactly its own records.
+TEST_F(CliFaultTest, SecondRunOnALockedFileFailsAndTouchesNothing) {
+    const std::string path = Path("locked.txt");
+    const std::vector<std::string> job = {"text", "--key", "1,2,3,4"};
+    std::vector<std::string> first = job;
+    first.insert(first.end(), {"--records", "100000000", "--quiet", path});
+    CliProcess writer(first);
+    WaitForBytes(path);
+
+    struct Case {
+        bool json;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.json ? "--json" : "message");
+        std::vector<std::string> second = {"text", "--key", "5,6,7,8", "--records", "10"};
+        if (c.json)
+            second.push_back("--json");
+        second.push_back(path);
+        const Finished f = RunCli(second);
+        EXPECT_EQ(f.status, 1) << f.err;
+        if (c.json) {
+            const nlohmann::json summary = Json(f.err);
+            EXPECT_EQ(summary["outcome"], "open-failed");
+            EXPECT_EQ(summary["error"], "another process is writing it");
+            EXPECT_EQ(summary["bytes"], 0);
+        } else {
+            EXPECT_NE(f.err.find("cannot open " + path + ": another process is writing it"),
+                      std::string::npos)
+                << f.err;
+        }
+    }
+    ASSERT_EQ(::kill(writer.Pid(), SIGINT), 0);
+    const Finished stopped = writer.Wait();
+    EXPECT_EQ(stopped.status, 130) << stopped.err;
+    const auto size = std::filesystem::file_size(path);
+    ASSERT_EQ(size % 256, 0u);
+    EXPECT_EQ(Verify(job, static_cast<long long>(size / 256), path), 0)
+        << "the locked file is not the first run's";
+
+    // Once the first run has closed it, the file is free again.
+    EXPECT_EQ(RunCli({"text", "--records", "10", "--quiet", path}).status, 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 2560u);
+}
+
+// A file-size limit set by the shell: the write past it fails (EFBIG)
+// instead of killing the program, the run is told as failed, and the file
+// is cut back to its last whole record, as the message and JSON say.
+TEST_F(CliFaultTest, FileSizeLimitEndsAsAFailureOnAWholeRecord) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> job;
+        long long recordBytes;
+        bool json;
+    };
+    const Case cases[] = {
+        {"CSV, message", {"csv", "--key", "1,2,3,4"}, 289, false},
+        {"CSV, JSON", {"csv", "--key", "1,2,3,4"}, 289, true},
+        {"TEXT of 1,000 characters, JSON",
+         {"text", "--key", "1,2,3,4", "--length", "998"},
+         1000,
+         true},
+    };
+    // ulimit -f counts blocks of 1,024 bytes in bash.
+    constexpr long long kLimit = 100 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("limited.out");
+        std::string command = "exec bash -c 'ulimit -f 100; exec \"$0\" \"$@\"' \"$MORVANE_CLI\"";
+        for (const std::string& arg : c.job)
+            command += " " + arg;
+        command += c.json ? " --json '" + path + "'" : " '" + path + "'";
+        const Finished f = RunShell(command);
+        EXPECT_EQ(f.signal, 0);
+        EXPECT_EQ(f.status, 1) << f.err;
+        const long long records = kLimit / c.recordBytes;
+        const long long kept = records * c.recordBytes;
+        ASSERT_EQ(static_cast<long long>(std::filesystem::file_size(path)), kept);
+        EXPECT_EQ(Verify(c.job, records, path), 0);
+        if (c.json) {
+            const nlohmann::json summary = Json(f.err);
+            EXPECT_EQ(summary["outcome"], "write-failed");
+            EXPECT_EQ(summary["error"], "File too large");
+            EXPECT_EQ(summary["bytes"], kept);
+            EXPECT_EQ(summary["records"], records);
+        } else {
+            EXPECT_NE(f.err.find("cannot write " + path + ": File too large (it holds " +
+                                 DigitGroups(kept) + " bytes: " + std::to_string(records) +
+                                 " whole records)"),
+                      std::string::npos)
+                << f.err;
+        }
+    }
+}
+
+// A FIFO that no one opens for reading: the first stop signal ends the
+// wait for the reader, and the program with it, as a stopped run with no
+// bytes written.
+TEST_F(CliFaultTest, StopSignalEndsTheWaitForAFifosReader) {
+    struct Case {
+        int signal;
+        int status;
+        const char* said;
+        const char* name;
+    };
+    const std::string fifo = Path("unread.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool json : {false, true}) {
+        for (const Case& c : {Case{SIGINT, 130, "interrupted", "SIGINT"},
+                              Case{SIGTERM, 143, "terminated", "SIGTERM"},
+                              Case{SIGHUP, 129, "hung up", "SIGHUP"}}) {
+            SCOPED_TRACE(std::string(c.name) + (json ? " --json" : ""));
+            std::vector<std::string> args = {"text", "--records", "10"};
+            if (json)
+                args.push_back("--json");
+            args.push_back(fifo);
+            CliProcess process(args);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_EQ(::kill(process.Pid(), c.signal), 0);
+            // Should the signal not end the wait, a reader comes after a
+            // while: the run then ends by writing, and the checks fail
+            // rather than hang.
+            std::atomic<bool> ended{false};
+            std::thread rescue([&] {
+                for (int i = 0; i < 200 && !ended; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (ended)
+                    return;
+                const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                char buffer[4096];
+                for (int i = 0; i < 100; ++i) {
+                    if (::read(fd, buffer, sizeof buffer) == 0 && i > 10)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                ::close(fd);
+            });
+            const Finished f = process.Wait();
+            ended = true;
+            rescue.join();
+            EXPECT_EQ(f.signal, 0);
+            EXPECT_EQ(f.status, c.status) << f.err;
+            if (json) {
+                const nlohmann::json summary = Json(f.err);
+                EXPECT_EQ(summary["outcome"], "stopped");
+                EXPECT_EQ(summary["signal"], c.name);
+                EXPECT_EQ(summary["bytes"], 0);
+                EXPECT_EQ(summary["records"], 0);
+            } else {
+                EXPECT_NE(
+                    f.err.find(std::string(c.said) + ": 0 bytes (0 whole records) reached " + fifo),
+                    std::string::npos)
+                    << f.err;
+            }
+        }
+    }
+}
+
+// A record buffer the address space has no room for: the file is never
+// opened, and the JSON says that nothing reached it.
+TEST_F(CliFaultTest, NoMemoryLeavesTheFileAndTellsNothingWritten) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not start under a small address space";
+#endif
+    const std::string path = Path("old.txt");
+    WriteFile(path, "keep!!");
+    const Finished f =
+        RunShell("exec bash -c 'ulimit -v 1500000; exec \"$0\" \"$@\"' \"$MORVANE_CLI\" text "
+                 "--length 2047483648 --records 1 --json '" +
+                 path + "'");
+    EXPECT_EQ(f.status, 1) << f.err;
+    const nlohmann::json summary = Json(f.err);
+    EXPECT_EQ(summary["outcome"], "no-memory");
+    EXPECT_EQ(summary["bytes"], 0);
+    EXPECT_EQ(summary["records"], 0);
+    EXPECT_EQ(ReadFile(path), "keep!!");
+}
+
+} // namespace

@@ -85,6 +85,10 @@ private:
     // The steps the two start commands share; textShape picks the TEXT
     // recompute, path field and worker, otherwise the CSV ones.
     void StartRun(bool textShape);
+    // Refuses, with a message naming the field, a count or length text of
+    // the shape that a run would not take as the number it shows. True
+    // when every text is one.
+    bool CheckFieldTexts(bool textShape);
     // Tells the user how the run that has just ended went: one message,
     // chosen by RunState.outcome.
     void AnnounceRunEnd();

@@ -7,6 +7,7 @@
 // never reported as a created file, and every run that started is
 // announced once: by the timer, or by the exit command when it comes first.
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -32,6 +33,15 @@ constexpr int kPathBufferBytes = int(kPathFieldChars) * 4 + 1;
 // run and its announcement.
 std::string g_runPath;
 
+// A line break or another control character pasted into the path would
+// end up in the file's name.
+bool HasControlCharacter(const char* path) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(path); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F)
+            return true;
+    return false;
+}
+
 bool RunInProgress() {
     return RunState.active.load() == 1 || RunState.running.load() == 1;
 }
@@ -55,6 +65,8 @@ void CMorvaneDlg::StartRun(bool textShape) {
     // Refuse what a run cannot take before the path is looked at, so that
     // a refused start touches no file. A count of 0 is an empty run, not a
     // mistake; only a negative one (which reaches a field by pasting) is.
+    if (!CheckFieldTexts(textShape))
+        return;
     if (textShape) {
         RecalcTextSize();
         if (GenSettings.textRecordCount < 0) {
@@ -91,14 +103,17 @@ void CMorvaneDlg::StartRun(bool textShape) {
         MessageBox("ファイル名が指定されていません", "MORVANE", MB_OK);
         return;
     }
-    if (std::strlen(path) != std::size_t(pathBytes)) {
+    if (std::strlen(path) != std::size_t(pathBytes) || HasControlCharacter(path)) {
         MessageBox("ファイル名に使えない文字が含まれています", "MORVANE", MB_OK);
         return;
     }
-    // Proves the file can be written; an existing file is left empty.
-    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // Proves the file can be written; an existing file is left empty,
+    // unless another run holds it: that file is not touched.
+    const int fd = platform::OpenRunOutput(path, nullptr);
     if (fd < 0) {
-        MessageBox("ファイル名が指定されていません", "MORVANE", MB_OK);
+        MessageBox(errno == EBUSY ? "このファイルは他のプログラムが書き込み中です"
+                                  : "ファイル名が指定されていません",
+                   "MORVANE", MB_OK);
         return;
     }
     _close(fd);

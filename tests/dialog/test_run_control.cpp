@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "dialog_fixture.h"
+#include "platform/core/crt.h"
 
 namespace {
 
@@ -187,6 +188,44 @@ private slots:
         QTest::newRow("negative field count") << false << int(IDC_CSV_FIELDS) << "-5"
                                               << "項目数は0以上の値を指定してください" << true;
         QTest::newRow("csv empty path") << false << int(IDC_CSV_PATH) << "" << kNoName << false;
+        // What an input method types, or a number in another notation:
+        // the conversion would take a part of it, or nothing, and run.
+        struct NotDigits {
+            const char* name;
+            bool text;
+            int field;
+            const char* value;
+            const char* message;
+        };
+        const NotDigits notDigits[] = {
+            {"full-width text count", true, IDC_TEXT_COUNT, "１２３",
+             "レコード件数は半角数字で指定してください"},
+            {"hexadecimal record length", true, IDC_TEXT_RECLEN, "0x10",
+             "レコード長は半角数字で指定してください"},
+            {"exponent csv count", false, IDC_CSV_COUNT, "1e3",
+             "レコード件数は半角数字で指定してください"},
+            {"full-width field count", false, IDC_CSV_FIELDS, "３２",
+             "項目数は半角数字で指定してください"},
+            {"spaced field length", false, IDC_CSV_FIELDLEN, " 8",
+             "項目長は半角数字で指定してください"},
+            // More than the run's 32-bit count takes, which it would make
+            // 2,147,483,647 while the field shows the larger number.
+            {"csv count past 32 bits", false, IDC_CSV_COUNT, "2147483648",
+             "レコード件数は2147483647以下の値を指定してください"},
+            {"csv count of ten nines", false, IDC_CSV_COUNT, "9999999999",
+             "レコード件数は2147483647以下の値を指定してください"},
+            {"field count past 32 bits", false, IDC_CSV_FIELDS, "9999999999",
+             "項目数は2147483647以下の値を指定してください"},
+        };
+        for (const NotDigits& row : notDigits)
+            QTest::newRow(row.name) << row.text << row.field << QString::fromUtf8(row.value)
+                                    << QString::fromUtf8(row.message) << true;
+        // A control character would end up in the file's name.
+        const QString badName = "ファイル名に使えない文字が含まれています";
+        QTest::newRow("line break in path")
+            << true << int(IDC_TEXT_PATH) << "out\nput.txt" << badName << false;
+        QTest::newRow("tab in csv path")
+            << false << int(IDC_CSV_PATH) << "out\tput.csv" << badName << false;
     }
     void refusedStarts() {
         QFETCH(bool, text);
@@ -226,6 +265,32 @@ private slots:
         QTest::qWait(150); // several periods of the sped-up timer
         QCOMPARE(f.boxes.size(), std::size_t(1));
         QVERIFY(f.dlg->ticks.empty());
+    }
+
+    // A file that another run is writing (here this process holds its
+    // lock, as a run of morvane-cli would) is neither emptied nor written.
+    void lockedFileIsNotTouched() {
+        DialogFixture f;
+        const std::string path = f.path("held.txt");
+        WriteFile(path, "keep me");
+        const int held = platform::OpenRunOutput(path.c_str(), nullptr);
+        QVERIFY(held >= 0);
+        QCOMPARE(::write(held, "written by the holder", 21), ssize_t(21));
+        f.setText(IDC_TEXT_PATH, path);
+        f.setText(IDC_TEXT_COUNT, "10");
+        f.command(IDC_MAKE_TEXT);
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(f.boxes[0].text, std::string("このファイルは他のプログラムが書き込み中です"));
+        QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
+        QCOMPARE(RunState.active.load(), 0);
+        QCOMPARE(ReadFile(path), std::string("written by the holder"));
+        ::close(held);
+
+        // Free again, it is written as usual.
+        f.command(IDC_MAKE_TEXT);
+        QVERIFY(f.waitForBoxes(2));
+        QCOMPARE(f.boxes[1].text, std::string(kCreated));
+        QCOMPARE(ReadFile(path).size(), std::size_t(10 * 256));
     }
 
     // A field length of 300 is refused by the recompute: its own message,

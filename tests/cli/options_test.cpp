@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "cli/options.h"
 #include "engine/digit_groups.h"
 #include "parse_args.h"
@@ -214,6 +215,11 @@ TEST(CliOptions, SizeGivesTheMostRecordsThatFit) {
         EXPECT_EQ(p.job.FileBytes(), c.bytes) << c.args[2];
         EXPECT_FALSE(p.job.sizeText.empty());
     }
+    // What the run then says of it, one record told as one.
+    EXPECT_EQ(SizeText(Parse({"text", "--size", "511", "o"}).job),
+              "--size 511: 1 record of 256 bytes, 256 bytes of 511");
+    EXPECT_EQ(SizeText(Parse({"text", "--size", "1K", "o"}).job),
+              "--size 1K: 3 records of 256 bytes, 768 bytes of 1,000");
 }
 
 TEST(CliOptions, SizeRefusals) {

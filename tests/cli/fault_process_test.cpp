@@ -48,6 +48,22 @@ protected:
     }
 };
 
+// Waits until process pid catches signal number (its handler is in place,
+// as /proc tells), so that the signal asks for a stop rather than kills.
+void WaitForHandler(pid_t pid, int number) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0 &&
+                (std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1) != 0)
+                return;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 nlohmann::json Json(const std::string& text) {
     try {
         return nlohmann::json::parse(text);
@@ -218,7 +234,9 @@ TEST_F(CliFaultTest, StopSignalEndsTheWaitForAFifosReader) {
                 args.push_back("--json");
             args.push_back(fifo);
             CliProcess process(args);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            WaitForHandler(process.Pid(), c.signal);
+            // Into the wait for the reader.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ASSERT_EQ(::kill(process.Pid(), c.signal), 0);
             // Should the signal not end the wait, a reader comes after a
             // while: the run then ends by writing, and the checks fail

@@ -4,6 +4,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/options.h"
+#include "cli/plan.h"
 #include "cli/verify.h"
 
 int main(int argc, char* argv[]) {
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
         return reported || parsed.exitStatus != kExitSuccess ? parsed.exitStatus : kExitRunFailed;
     if (parsed.verify)
         return VerifyJob(parsed.job);
+    if (parsed.plan)
+        return PlanJob(parsed.job);
     if (parsed.job.dryRun)
         return WriteReport(DryRunText(parsed.job)) ? kExitSuccess : kExitRunFailed;
     return RunJob(parsed.job);

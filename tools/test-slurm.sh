@@ -172,37 +172,43 @@ submit() {
     (cd "$1" && source "$work/submit" && echo "$array $join")
 }
 
+# A folder of its own for the next run, with the page's script SCRIPT.
+new_run() {
+    run=$work/$1
+    mkdir "$run"
+    cp "$work/$2" "$run/"
+}
+
+# JOB ended well and its log LOG (in the run's folder) ends with the
+# joined file matching the job; WHAT names the run when not.
+matched() {
+    [[ $(scontrol -o show job "$1") == *JobState=COMPLETED* ]] || fail "$3: job $1 did not complete"
+    grep -q "^$run/morvane/data.csv: matches the job (289,000,000 bytes)$" "$run/$2" ||
+        fail "$3: the joined file does not match"
+}
+
 # --- the job array and its join --------------------------------------------
-run=$work/run1
-mkdir "$run"
-cp "$work/morvane-parts.sh" "$run/"
+new_run run1 morvane-parts.sh
 read -r array join < <(submit "$run")
 wait_gone "$array,$join"
 [[ $(task_states "$array") == "0=COMPLETED 1=COMPLETED 2=COMPLETED 3=COMPLETED" ]] ||
     fail "array tasks: $(task_states "$array")"
-[[ $(scontrol -o show job "$join") == *JobState=COMPLETED* ]] || fail "the join did not complete"
-grep -q "^$run/morvane/data.csv: matches the job (289,000,000 bytes)$" "$run/morvane-join-$join.out" ||
-    fail "the joined file does not match"
+matched "$join" "morvane-join-$join.out" "the job array"
 echo "test-slurm: job array of 4 parts joined, and the file matches"
 
 # --- the srun form ----------------------------------------------------------
-run=$work/run2
-mkdir "$run"
-cp "$work/morvane-srun.sh" "$run/"
+new_run run2 morvane-srun.sh
 srun_job=$(cd "$run" && sbatch --parsable morvane-srun.sh)
 wait_gone "$srun_job"
-[[ $(scontrol -o show job "$srun_job") == *JobState=COMPLETED* ]] || fail "the srun job did not complete"
-grep -q "^$run/morvane/data.csv: matches the job (289,000,000 bytes)$" "$run/morvane-srun-$srun_job.out" ||
-    fail "the srun form's file does not match"
+matched "$srun_job" "morvane-srun-$srun_job.out" "the srun form"
 echo "test-slurm: one step of 4 tasks joined, and the file matches"
 
 # --- a task that fails ------------------------------------------------------
 # The page's script with a wrong option for the task of part 2 alone.
-run=$work/run3
-mkdir "$run"
-sed '/^if \[\[ -n ${SLURM_ARRAY_TASK_ID-} \]\]; then$/a\
+new_run run3 morvane-parts.sh
+sed -i '/^if \[\[ -n ${SLURM_ARRAY_TASK_ID-} \]\]; then$/a\
     [[ $SLURM_ARRAY_TASK_ID != 2 ]] || job+=(--no-such-option)' \
-    "$work/morvane-parts.sh" >"$run/morvane-parts.sh"
+    "$run/morvane-parts.sh"
 grep -q -- --no-such-option "$run/morvane-parts.sh" || fail "the wrong option was not put in"
 read -r array join < <(submit "$run")
 wait_gone "$array"
@@ -239,8 +245,7 @@ read -r array join < <(submit "$run")
 wait_gone "$array,$join"
 [[ $(task_states "$array") == "1=COMPLETED 2=COMPLETED" ]] || fail "tasks 1 and 2 again: $(task_states "$array")"
 cmp "$work/part1.before" "$run/morvane/data.csv.1" || fail "part 1 made again differs from before"
-grep -q "^$run/morvane/data.csv: matches the job (289,000,000 bytes)$" "$run/morvane-join-$join.out" ||
-    fail "the file joined after parts 1 and 2 were made again does not match"
+matched "$join" "morvane-join-$join.out" "parts 1 and 2 made again"
 echo "test-slurm: parts 1 and 2 made again alone, the same as before; the file matches"
 
 failed=0

@@ -178,6 +178,11 @@ VerifyResult Differs(std::string message) {
     return {kExitRunFailed, std::move(message)};
 }
 
+// "the job", or "part 1 of 4 (records 251 to 500) of the job".
+std::string Whose(const PartRange& part) {
+    return part.Whole() ? "the job" : PartText(part) + " of the job";
+}
+
 } // namespace
 
 std::string QuoteBytes(std::string_view bytes) {
@@ -224,7 +229,7 @@ std::string DescribeOffset(const CliJob& job, const PartRange& part, std::int64_
 VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name,
                               const std::function<void(std::int64_t)>& progress) {
     const PartRange part = PartOf(job);
-    const std::string whose = part.Whole() ? "the job" : PartText(part) + " of the job";
+    const std::string whose = Whose(part);
     Regeneration regeneration(job, part);
     if (!regeneration.Started())
         return {kExitUsage,
@@ -353,7 +358,7 @@ int VerifyParts(const CliJob& job) {
             },
             openError);
         if (openError == ENOENT)
-            result = Differs(Verdict(path, "missing, where " + PartText(part) + " of the job has " +
+            result = Differs(Verdict(path, "missing, where " + Whose(part) + " has " +
                                                DigitGroups(part.bytes) + " bytes"));
         if (result.exitStatus == kExitUsage)
             trouble += "morvane-cli: " + result.message;
@@ -380,7 +385,9 @@ int VerifyParts(const CliJob& job) {
                   (faulty.size() == 1 ? "it" : "each") + " again with --parts " + parts +
                   " --part K\n";
     } else if (trouble.empty() && !job.quiet) {
-        report += "all " + parts + " parts match the job (" + DigitGroups(before) + " bytes)\n";
+        report +=
+            (job.parts == 1 ? std::string("the 1 part matches") : "all " + parts + " parts match") +
+            " the job (" + DigitGroups(before) + " bytes)\n";
     }
     std::fputs(report.c_str(), stdout);
     std::fputs(trouble.c_str(), stderr);

@@ -72,6 +72,7 @@ TEST_F(PartsProcessTest, ExitStatusesAndWhereTheWordsGo) {
         {{Path("missing")}, 2, "", "cannot open "},
         {{"--parts", "4", Path("p3")}, 2, "", "verify --parts 4: give the 4 parts' files"},
         {{"--part", "3", Path("p3"), Path("p3")}, 2, "", "FILE: give one file"},
+        {{"--parts", "1", Path("missing")}, 1, "missing, where the job has 480 bytes\n", ""},
         {{"--chars", "hex", Path("p3")}, 2, "", "--chars"},
     };
     for (const Case& c : cases) {

@@ -181,10 +181,12 @@ new_run() {
 
 # JOB ended well and its log LOG (in the run's folder) ends with the
 # joined file matching the job; WHAT names the run when not.
+# The run's data is removed then (logs stay), to keep the disk's peak low.
 matched() {
     [[ $(scontrol -o show job "$1") == *JobState=COMPLETED* ]] || fail "$3: job $1 did not complete"
     grep -q "^$run/morvane/data.csv: matches the job (289,000,000 bytes)$" "$run/$2" ||
         fail "$3: the joined file does not match"
+    rm -rf "$run/morvane"
 }
 
 # --- the job array and its join --------------------------------------------
@@ -245,6 +247,7 @@ read -r array join < <(submit "$run")
 wait_gone "$array,$join"
 [[ $(task_states "$array") == "1=COMPLETED 2=COMPLETED" ]] || fail "tasks 1 and 2 again: $(task_states "$array")"
 cmp "$work/part1.before" "$run/morvane/data.csv.1" || fail "part 1 made again differs from before"
+rm "$work/part1.before"
 matched "$join" "morvane-join-$join.out" "parts 1 and 2 made again"
 echo "test-slurm: parts 1 and 2 made again alone, the same as before; the file matches"
 

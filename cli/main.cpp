@@ -4,6 +4,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/options.h"
+#include "cli/plan.h"
 #include "cli/process_setup.h"
 #include "cli/verify.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char* argv[]) {
         return reported || parsed.exitStatus != kExitSuccess ? parsed.exitStatus : kExitRunFailed;
     if (parsed.verify)
         return VerifyJob(parsed.job);
+    if (parsed.plan)
+        return PlanJob(parsed.job);
     if (parsed.job.dryRun)
         return WriteReport(DryRunText(parsed.job)) ? kExitSuccess : kExitRunFailed;
     return RunJob(parsed.job);

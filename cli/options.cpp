@@ -45,6 +45,25 @@ the file, 2 bad usage (nothing was touched), 129, 130 or 143 stopped by
 SIGHUP, SIGINT or SIGTERM (the file ends on a whole record).
 )";
 
+const char kPlanExamples[] = R"(
+Examples:
+  morvane-cli plan csv --records 10000000 --parts 16 data.csv
+      which records and bytes each of 16 parts holds, and its file name
+      (data.csv.00 to data.csv.15: they sort in order)
+  morvane-cli plan csv --records 10000000 --parts 16 --names data.csv
+      the 16 file names alone, one a line, part 0 first
+  morvane-cli plan text --parts 4 --json
+      one JSON object a part, one a line (JSON Lines)
+
+The table's numbers are plain: part from 0, first_record from 1 (as
+lines are counted), first_byte and last_byte the part's bytes in the whole
+file, counted from 0. The parts joined in the order listed are the file.
+--key and --seed are taken and change nothing here, so that the job's
+options can be given as they are to plan, to every part and to verify.
+Exit status: 0 the plan was printed, 1 standard output could not be
+written, 2 bad usage.
+)";
+
 const char kVerifyExamples[] = R"(
 Examples:
   morvane-cli verify text --seed 1700000000 out.txt
@@ -53,11 +72,16 @@ Examples:
       the same from standard input
   morvane-cli verify text --key 1,2,3,4 --parts 4 --part 2 out.txt.2
       checks one part of a job split into four
+  morvane-cli verify text --key 1,2,3,4 --parts 4 out.txt.0 out.txt.1 out.txt.2 out.txt.3
+      checks each of the four parts against its own part, and tells which
+      ones to make again
 
 Give the options the file was made with. The first byte that differs is
 told with its offset (counted from 0) and its record (counted from 1).
-Exit status: 0 the file matches, 1 it differs, 2 bad usage or a file that
-cannot be read.
+Given every part's file, verify checks them all and names the parts to
+make again; a missing file is such a part.
+Exit status: 0 the file matches (every part does), 1 it differs (a part
+does), 2 bad usage or a file that cannot be read.
 )";
 
 // The option texts as given, before conversion.
@@ -77,7 +101,13 @@ struct OptionTexts {
     std::string parts;
     std::string part;
     std::string output;
+    bool names = false;
+    std::vector<std::string> files; // verify's FILE...
 };
+
+// The command whose options are read: a job to make, a file (or the files
+// of its parts) to check, or the parts of a job to list.
+enum class Command { Make, Verify, Plan };
 // A flag is given or not: "--dry-run=0" must not be read as "no dry run"
 // by one reader and as "dry run" by another, so any value is refused.
 CLI::Option* AddFlag(CLI::App& command, const std::string& name, bool& value,
@@ -98,7 +128,8 @@ void AddCountOptions(CLI::App& command, OptionTexts& texts) {
         ->excludes(records);
 }
 
-void AddCommonOptions(CLI::App& command, OptionTexts& texts, bool verify) {
+void AddCommonOptions(CLI::App& command, OptionTexts& texts, Command what) {
+    const bool verify = what == Command::Verify;
     command
         .add_option("--chars", texts.chars,
                     "characters: digits, letters or alnum (both, alternating)")
@@ -113,13 +144,31 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, bool verify) {
                                           "the generator's key: four decimal words, 0 to 2^64-1");
     key->type_name("K0,K1,K2,K3");
     seed->excludes(key);
+    if (what == Command::Plan) {
+        // The key changes no part's records or bytes; it is taken so that
+        // the same job options serve plan, the parts and verify.
+        command.add_option("--parts", texts.parts, "the number of parts to split the job into")
+            ->type_name("N")
+            ->required();
+        CLI::Option* json = AddFlag(command, "--json", texts.json,
+                                    "one JSON object a part, one a line (JSON Lines)");
+        AddFlag(command, "--names", texts.names,
+                "print the parts' file names alone, one a line, part 0 first")
+            ->excludes(json);
+        command.add_option("FILE", texts.output,
+                           "the whole file's name; the parts' names are FILE.K, K zero-padded "
+                           "(default: part)");
+        return;
+    }
     CLI::Option* quiet =
         AddFlag(command, "--quiet", texts.quiet,
                 verify ? "print nothing but a difference or an error" : "print nothing but errors");
     command
         .add_option("--parts", texts.parts,
-                    "split the job into N parts of whole records, with --part (the key must be "
-                    "given)")
+                    verify ? "the job is split into N parts of whole records: with --part, one "
+                             "part's FILE; without, the N parts' files"
+                           : "split the job into N parts of whole records, with --part (the key "
+                             "must be given)")
         ->type_name("N");
     command
         .add_option("--part", texts.part,
@@ -128,7 +177,10 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, bool verify) {
                              "whole job")
         ->type_name("K");
     if (verify) {
-        command.add_option("FILE", texts.output, "file to check, or - for standard input")
+        command
+            .add_option("FILE", texts.files,
+                        "file to check, or - for standard input; with --parts N and no --part, "
+                        "the N parts' files in order, part 0 first")
             ->required();
         return;
     }
@@ -353,19 +405,38 @@ std::optional<std::int64_t> ParseSize(std::string_view text) {
 
 namespace {
 
-// The command line of a job to make, or with verify of a job to check
-// (argv then starts at "verify").
-ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool verify) {
+// What the help says of each command, its name and its examples.
+struct CommandHelp {
+    const char* description;
+    const char* name;
+    const char* examples;
+};
+
+const CommandHelp kCommandHelp[] = {
+    {"Makes large files of random test data: TEXT records of random characters, or CSV records of "
+     "fixed-width fields. The same engine and the same bytes as the MORVANE dialog.",
+     "morvane-cli", kExamples},
+    {"Checks that a file is byte for byte the one that a job with its key makes, regenerating the "
+     "job alongside the file.",
+     "morvane-cli verify", kVerifyExamples},
+    {"Lists the parts of a job split into parts: each part's first record, record count, range "
+     "of bytes in the whole file and a file name that sorts in order.",
+     "morvane-cli plan", kPlanExamples},
+};
+
+// The command line of a job to make, or with verify of a job to check, or
+// with plan of a job's parts to list (argv then starts at "verify" or
+// "plan").
+ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Command what) {
+    const bool verify = what == Command::Verify;
+    const bool plan = what == Command::Plan;
     ParsedCommandLine result;
     result.verify = verify;
-    CLI::App app{verify ? "Checks that a file is byte for byte the one that a job with its key "
-                          "makes, regenerating the job alongside the file."
-                        : "Makes large files of random test data: TEXT records of random "
-                          "characters, or CSV records of fixed-width fields. The same engine and "
-                          "the same bytes as the MORVANE dialog.",
-                 verify ? "morvane-cli verify" : "morvane-cli"};
+    result.plan = plan;
+    const CommandHelp& help = kCommandHelp[int(what)];
+    CLI::App app{help.description, help.name};
     app.require_subcommand(1);
-    app.footer(verify ? kVerifyExamples : kExamples);
+    app.footer(help.examples);
     app.set_version_flag("--version", "morvane-cli " MORVANE_VERSION);
     // The parser would take "/tmp" for an option on Windows; paths there
     // may start with '/', and our options are spelled the same everywhere.
@@ -379,7 +450,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
     textCommand
         ->add_option("--length", text.length, "characters in a record, before CR LF (default 254)")
         ->type_name("L");
-    AddCommonOptions(*textCommand, text, verify);
+    AddCommonOptions(*textCommand, text, what);
 
     OptionTexts csv;
     CLI::App* csvCommand = app.add_subcommand(
@@ -389,11 +460,14 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
         ->type_name("F");
     csvCommand->add_option("--field-length", csv.fieldLength, "characters in a field (default 8)")
         ->type_name("W");
-    AddCommonOptions(*csvCommand, csv, verify);
-    if (!verify)
-        // Listed here for the help; ParseCommandLine reads it.
+    AddCommonOptions(*csvCommand, csv, what);
+    if (what == Command::Make) {
+        // Listed here for the help; ParseCommandLine reads them.
         app.add_subcommand("verify", "check a file against the job that makes it: verify "
-                                     "text|csv [OPTIONS] FILE");
+                                     "text|csv [OPTIONS] FILE...");
+        app.add_subcommand("plan", "list the parts of a job split into N: plan text|csv "
+                                   "[OPTIONS] --parts N [FILE]");
+    }
 
     std::ostringstream out;
     std::ostringstream err;
@@ -433,6 +507,11 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
     job.json = texts.json;
     job.progress = texts.progress;
     job.output = texts.output;
+    job.names = texts.names;
+    if (verify)
+        job.output = texts.files.front();
+    else if (plan && !check.Given("FILE"))
+        job.output = "part";
 
     // The record's size is known once its lengths are, so --size is turned
     // into records last.
@@ -486,12 +565,32 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
         else if (fault != JobFault::None)
             check.Refuse("the options make no file a run can write");
     }
-    if (check.Message().empty())
+    // verify --parts N without --part checks the files of all N parts.
+    const bool partSet = verify && check.Given("--parts") && !check.Given("--part");
+    if (check.Message().empty() && (plan || partSet)) {
+        check.Refuse(ReadPartCount(texts.parts, job));
+        if (check.Message().empty() && partSet) {
+            if (std::int64_t(texts.files.size()) == job.parts)
+                job.files = texts.files;
+            else
+                check.Refuse("verify --parts " + DigitGroups(job.parts) + ": give the " +
+                             DigitGroups(job.parts) + " parts' files in order, part 0 first (" +
+                             DigitGroups(std::int64_t(texts.files.size())) +
+                             " given), or --part K and one file");
+        }
+    } else if (check.Message().empty() && texts.files.size() > 1) {
+        check.Refuse("FILE: give one file, or with --parts N and no --part the N parts' files");
+    } else if (check.Message().empty()) {
         check.Refuse(ReadPartOptions(check.Given("--parts"), texts.parts, check.Given("--part"),
                                      texts.part, job));
+    }
     if (check.Message().empty() && verify && !job.hasKey)
         check.Refuse("verify: give the key the file was made with, by --key or --seed");
     if (check.Message().empty() && verify) {
+        for (const std::string& file : texts.files)
+            if (file.empty())
+                check.Refuse("FILE: the path is empty");
+    } else if (check.Message().empty() && plan) {
         if (job.output.empty())
             check.Refuse("FILE: the path is empty");
     } else if (check.Message().empty()) {
@@ -518,6 +617,8 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
     if (argc > 1 && std::string_view(argv[1]) == "verify")
-        return ParseJobCommandLine(argc - 1, argv + 1, true);
-    return ParseJobCommandLine(argc, argv, false);
+        return ParseJobCommandLine(argc - 1, argv + 1, Command::Verify);
+    if (argc > 1 && std::string_view(argv[1]) == "plan")
+        return ParseJobCommandLine(argc - 1, argv + 1, Command::Plan);
+    return ParseJobCommandLine(argc, argv, Command::Make);
 }

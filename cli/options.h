@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/job.h"
 
@@ -28,6 +29,10 @@ struct CliJob : Job {
     // (or checks) part K alone; 1 and 0 for the whole job.
     std::int64_t parts = 1;
     std::int64_t part = 0;
+    // verify --parts N without --part: the N parts' files, part 0's first,
+    // each checked against its own part; empty otherwise.
+    std::vector<std::string> files;
+    bool names = false; // plan --names: the parts' file names alone
 };
 
 // What a command line comes to: a job to run, or an exit status with the
@@ -38,6 +43,9 @@ struct ParsedCommandLine {
     // "verify text|csv ... FILE": job.output is the file to check, or "-"
     // for standard input, and the job has its key.
     bool verify = false;
+    // "plan text|csv ... --parts N [FILE]": job.parts is N, job.output the
+    // whole file's name that the parts' names are made from.
+    bool plan = false;
     int exitStatus = 0;
     std::string out;
     std::string err;
@@ -57,7 +65,9 @@ constexpr int kExitTerminated = 143;  // 128 + SIGTERM
 extern const std::size_t kMaxOutputBytes;
 
 // "morvane-cli verify ..." is read as the job after "verify", with FILE
-// for OUTPUT, without --dry-run and with the key required.
+// for OUTPUT, without --dry-run and with the key required; "morvane-cli
+// plan ..." as the job after "plan", with --parts and no --part, the key
+// not needed.
 ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]);
 
 // A plain decimal number in [min, max]: ASCII digits only, with one

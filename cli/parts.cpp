@@ -77,6 +77,15 @@ void StorePart(const CliJob& job, const PartRange& part, GenSettingsRecord& sett
     param.firstRecord = part.firstRecord;
 }
 
+std::string ReadPartCount(const std::string& partsText, CliJob& job) {
+    // A part holds one record at least.
+    const auto parts = ParseWholeNumber(partsText, 1, job.records);
+    if (!parts)
+        return WholeNumberRange("--parts", partsText, 1, job.records, ", the record count");
+    job.parts = *parts;
+    return "";
+}
+
 std::string ReadPartOptions(bool partsGiven, const std::string& partsText, bool partGiven,
                             const std::string& partText, CliJob& job) {
     if (!partsGiven && !partGiven)
@@ -85,19 +94,18 @@ std::string ReadPartOptions(bool partsGiven, const std::string& partsText, bool 
         return "--parts: give --part too, the number of the part to make (0 to N-1)";
     if (!partsGiven)
         return "--part: give --parts too, the number of parts the job is split into";
-    // A part holds one record at least.
-    const auto parts = ParseWholeNumber(partsText, 1, job.records);
-    if (!parts)
-        return WholeNumberRange("--parts", partsText, 1, job.records, ", the record count");
-    const auto part = ParseWholeNumber(partText, 0, *parts - 1);
+    const std::string refusal = ReadPartCount(partsText, job);
+    if (!refusal.empty())
+        return refusal;
+    const std::int64_t parts = job.parts;
+    const auto part = ParseWholeNumber(partText, 0, parts - 1);
     if (!part)
-        return WholeNumberRange("--part", partText, 0, *parts - 1,
-                                ", one less than --parts " + DigitGroups(*parts));
-    if (*parts > 1 && !job.hasKey)
-        return "--parts " + DigitGroups(*parts) +
+        return WholeNumberRange("--part", partText, 0, parts - 1,
+                                ", one less than --parts " + DigitGroups(parts));
+    if (parts > 1 && !job.hasKey)
+        return "--parts " + DigitGroups(parts) +
                ": give the key with --key or --seed, the same for every part, so that the "
                "parts join into one file";
-    job.parts = *parts;
     job.part = *part;
     return "";
 }

@@ -38,6 +38,10 @@ PartRange PartOf(const CliJob& job);
 void StorePart(const CliJob& job, const PartRange& part, GenSettingsRecord& settings,
                RunParamRecord& param);
 
+// Converts --parts alone (as typed) into job.parts: 1 <= N <= the record
+// count. Returns the refusal, or "" when it is good.
+std::string ReadPartCount(const std::string& partsText, CliJob& job);
+
 // Converts --parts and --part (given or not, as typed) into job, which
 // has its record count and its key already. Returns the refusal, naming
 // the option and what it takes, or "" when the options are good: both or

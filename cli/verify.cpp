@@ -179,6 +179,11 @@ VerifyResult Differs(std::string message) {
     return {kExitRunFailed, std::move(message)};
 }
 
+// "the job", or "part 1 of 4 (records 251 to 500) of the job".
+std::string Whose(const PartRange& part) {
+    return part.Whole() ? "the job" : PartText(part) + " of the job";
+}
+
 } // namespace
 
 std::string QuoteBytes(std::string_view bytes) {
@@ -225,7 +230,7 @@ std::string DescribeOffset(const CliJob& job, const PartRange& part, std::int64_
 VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name,
                               const std::function<void(std::int64_t)>& progress) {
     const PartRange part = PartOf(job);
-    const std::string whose = part.Whole() ? "the job" : PartText(part) + " of the job";
+    const std::string whose = Whose(part);
     Regeneration regeneration(job, part);
     if (!regeneration.Started())
         return {kExitUsage,
@@ -288,40 +293,129 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
             Verdict(name, "matches " + whose + " (" + DigitGroups(offset) + " bytes)")};
 }
 
-int VerifyJob(const CliJob& job) {
-    const bool fromStandardInput = job.output == "-";
-    int fd = 0;
-    if (fromStandardInput) {
+namespace {
+
+// Opens path for a check, "-" being standard input. Returns the
+// descriptor, or -1 with errno set.
+int OpenChecked(const std::string& path) {
+    if (path == "-") {
 #ifdef _WIN32
         _setmode(_fileno(stdin), _O_BINARY);
-        fd = _fileno(stdin);
-#endif
-    } else {
-#ifdef _WIN32
-        fd = _open(job.output.c_str(), _O_RDONLY | _O_BINARY);
+        return _fileno(stdin);
 #else
-        fd = open(job.output.c_str(), O_RDONLY);
+        return 0;
 #endif
-        if (fd < 0) {
-            std::fprintf(stderr, "morvane-cli: cannot open %s: %s\n", job.output.c_str(),
-                         std::strerror(errno));
-            return kExitUsage;
-        }
     }
-    const std::string name = fromStandardInput ? std::string("standard input") : job.output;
+#ifdef _WIN32
+    return _open(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    return open(path.c_str(), O_RDONLY);
+#endif
+}
 
+// Checks path against job (or its part) as VerifyDescriptor does and
+// closes what it opened; nothing is printed. openError is the errno of an
+// open that failed, or 0.
+VerifyResult VerifyPath(const CliJob& job, const std::string& path,
+                        const std::function<void(std::int64_t)>& progress, int& openError) {
+    const int fd = OpenChecked(path);
+    openError = fd < 0 ? errno : 0;
+    if (fd < 0)
+        return {kExitUsage, "cannot open " + path + ": " + std::strerror(openError) + "\n"};
+    const VerifyResult result =
+        VerifyDescriptor(job, fd, path == "-" ? std::string("standard input") : path, progress);
+    if (path != "-")
+        CloseDescriptor(fd);
+    return result;
+}
+
+// At most this many parts are named in the line that ends a check of the
+// parts; a count tells of the others.
+constexpr std::size_t kNamedParts = 10;
+
+// Every part of job.files checked against its own part, all of them
+// whatever the first one shows, so that one pass tells every part to make
+// again. A part whose file does not exist is one of them.
+int VerifyParts(const CliJob& job) {
+    const bool showProgress = !job.quiet && IsTerminal(2);
+    ProgressLine line(job.FileBytes(), ProgressLine::Clock::now());
+    // Printed once the progress line is finished.
+    std::string report;
+    std::string trouble;
+    std::vector<std::int64_t> faulty;
+    std::int64_t before = 0;
+    CliJob one = job;
+    one.files.clear();
+    for (std::int64_t k = 0; k < job.parts; ++k) {
+        one.part = k;
+        const PartRange part = PartOf(one);
+        const std::string& path = job.files[std::size_t(k)];
+        int openError = 0;
+        VerifyResult result = VerifyPath(
+            one, path,
+            [&](std::int64_t bytes) {
+                if (showProgress)
+                    line.Update(before + bytes);
+            },
+            openError);
+        if (openError == ENOENT)
+            result = Differs(Verdict(path, "missing, where " + Whose(part) + " has " +
+                                               DigitGroups(part.bytes) + " bytes"));
+        if (result.exitStatus == kExitUsage)
+            trouble += "morvane-cli: " + result.message;
+        else if (result.exitStatus != kExitSuccess)
+            faulty.push_back(k);
+        if (result.exitStatus != kExitUsage && (result.exitStatus != kExitSuccess || !job.quiet))
+            report += result.message;
+        before += part.bytes;
+    }
+    if (showProgress)
+        line.Finish(before);
+
+    const std::string parts = DigitGroups(job.parts);
+    if (!faulty.empty()) {
+        std::string named;
+        for (std::size_t i = 0; i < faulty.size() && i < kNamedParts; ++i)
+            named += (i ? ", " : "") + DigitGroups(faulty[i]);
+        if (faulty.size() > kNamedParts)
+            named += " and " + DigitGroups(std::int64_t(faulty.size() - kNamedParts)) + " more";
+        report += DigitGroups(std::int64_t(faulty.size())) + " of " + parts +
+                  " parts differ from the job (" + (faulty.size() == 1 ? "part " : "parts ") +
+                  named + "); the first difference is in part " + DigitGroups(faulty.front()) +
+                  ", " + job.files[std::size_t(faulty.front())] + ": make " +
+                  (faulty.size() == 1 ? "it" : "each") + " again with --parts " + parts +
+                  " --part K\n";
+    } else if (trouble.empty() && !job.quiet) {
+        report +=
+            (job.parts == 1 ? std::string("the 1 part matches") : "all " + parts + " parts match") +
+            " the job (" + DigitGroups(before) + " bytes)\n";
+    }
+    std::fputs(report.c_str(), stdout);
+    std::fputs(trouble.c_str(), stderr);
+    if (!trouble.empty())
+        return kExitUsage;
+    return faulty.empty() ? kExitSuccess : kExitRunFailed;
+}
+
+} // namespace
+
+int VerifyJob(const CliJob& job) {
+    if (!job.files.empty())
+        return VerifyParts(job);
     const bool showProgress = !job.quiet && IsTerminal(2);
     ProgressLine line(PartOf(job).bytes, ProgressLine::Clock::now());
     std::int64_t done = 0;
-    const VerifyResult result = VerifyDescriptor(job, fd, name, [&](std::int64_t bytes) {
-        done = bytes;
-        if (showProgress)
-            line.Update(bytes);
-    });
-    if (showProgress)
+    int openError = 0;
+    const VerifyResult result = VerifyPath(
+        job, job.output,
+        [&](std::int64_t bytes) {
+            done = bytes;
+            if (showProgress)
+                line.Update(bytes);
+        },
+        openError);
+    if (showProgress && openError == 0)
         line.Finish(done);
-    if (!fromStandardInput)
-        CloseDescriptor(fd);
 
     if (result.exitStatus == kExitUsage)
         std::fprintf(stderr, "morvane-cli: %s", result.message.c_str());

@@ -35,6 +35,12 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
 // progress line on a terminal unless job.quiet; prints the result (a match
 // only without job.quiet) on standard output and trouble on standard
 // error. Returns the exit status of VerifyResult.
+//
+// With job.files, checks each file against its own part instead, every
+// one of them, and ends with a line that tells whether all match or which
+// parts differ (the first difference first); a part whose file does not
+// exist differs. Exit 2 when a file could not be read, else 1 when a part
+// differs, else 0.
 int VerifyJob(const CliJob& job);
 
 // Where byte offset (from the start of the part) falls in the job's

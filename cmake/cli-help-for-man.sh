@@ -2,7 +2,7 @@
 # Stands in for morvane-cli when help2man reads its help: the subcommands'
 # options are listed only by "morvane-cli text --help" and "csv --help", so
 # --help here prints the program's help with both of theirs put in before
-# the examples, which all three share, and what verify adds.
+# the examples, which all three share, and what verify and plan add.
 set -e
 cli=$1
 shift
@@ -14,8 +14,12 @@ case $1 in
         "$cli" "$command" --help | sed -n '/^Options:/,/^Examples:/p' | sed '1d;$d'
     done
     # verify takes the options of text and csv; its examples and notes.
-    echo "Checking a file (verify text|csv [OPTIONS] FILE):"
+    echo "Checking a file (verify text|csv [OPTIONS] FILE...):"
     "$cli" verify text --help | sed -n '/^Examples:/,$p' | sed '1d'
+    # plan takes the job's options too, and two of its own.
+    echo "Listing the parts of a job (plan text|csv [OPTIONS] --parts N [FILE]):"
+    "$cli" plan text --help | grep -E '^  (FILE|--json|--names)'
+    "$cli" plan text --help | sed -n '/^Examples:/,$p' | sed '1d'
     "$cli" --help | sed -n '/^Examples:/,$p'
     ;;
 *) exec "$cli" "$@" ;;

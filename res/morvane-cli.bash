@@ -1,5 +1,6 @@
 # bash completion for morvane-cli.
-# The subcommand comes first (verify takes text or csv after it); each has
+# The subcommand comes first (verify and plan take text or csv after it);
+# each has
 # its own options. Options that take
 # a number or a key complete to nothing, so that the shell does not offer
 # file names where a number belongs.
@@ -11,8 +12,8 @@ _morvane_cli() {
     local command="" verify="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            verify)
-                [[ -z $verify ]] && verify=1
+            verify | plan)
+                [[ -z $verify ]] && verify=${words[i]}
                 ;;
             text | csv)
                 command=${words[i]}
@@ -25,7 +26,7 @@ _morvane_cli() {
         if [[ -n $verify ]]; then
             COMPREPLY=($(compgen -W 'text csv --help' -- "$cur"))
         else
-            COMPREPLY=($(compgen -W 'text csv verify --help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W 'text csv verify plan --help --version' -- "$cur"))
         fi
         return
     fi
@@ -53,8 +54,12 @@ _morvane_cli() {
     esac
 
     if [[ $cur == -* ]]; then
-        local options='--records --size --chars --seed --key --parts --part --quiet --help'
-        [[ -z $verify ]] && options+=' --dry-run --json --progress'
+        local options='--records --size --chars --seed --key --parts --help'
+        case $verify in
+            '') options+=' --part --quiet --dry-run --json --progress' ;;
+            verify) options+=' --part --quiet' ;;
+            plan) options+=' --json --names' ;;
+        esac
         if [[ $command == text ]]; then
             options+=' --length'
         else
@@ -64,8 +69,8 @@ _morvane_cli() {
         return
     fi
 
-    # OUTPUT (or the FILE that verify reads): a file name, or - for
-    # standard output (input).
+    # OUTPUT (or the FILE that verify reads, or plan names the parts
+    # after): a file name, or - for standard output (input).
     _filedir
 } &&
     complete -F _morvane_cli morvane-cli

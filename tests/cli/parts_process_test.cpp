@@ -3,8 +3,11 @@
 // progress line of a check on a terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "cli_process.h"
 #include "engine_test_support.h"
@@ -67,7 +70,9 @@ TEST_F(PartsProcessTest, ExitStatusesAndWhereTheWordsGo) {
         {{Path("p3")}, 1, "differs from the job at byte offset 0", ""},
         {{"--quiet", Path("p3")}, 1, "differs from the job", ""},
         {{Path("missing")}, 2, "", "cannot open "},
-        {{"--parts", "4", Path("p3")}, 2, "", "--parts: give --part too"},
+        {{"--parts", "4", Path("p3")}, 2, "", "verify --parts 4: give the 4 parts' files"},
+        {{"--part", "3", Path("p3"), Path("p3")}, 2, "", "FILE: give one file"},
+        {{"--parts", "1", Path("missing")}, 1, "missing, where the job has 480 bytes\n", ""},
         {{"--chars", "hex", Path("p3")}, 2, "", "--chars"},
     };
     for (const Case& c : cases) {
@@ -85,6 +90,89 @@ TEST_F(PartsProcessTest, ExitStatusesAndWhereTheWordsGo) {
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(Contains(help.out, "Usage: morvane-cli verify text [OPTIONS] FILE")) << help.out;
     EXPECT_TRUE(Contains(RunCli({"--help"}).out, "verify")) << "listed with the subcommands";
+}
+
+// The four parts' files checked at once, each against its own part: a
+// fault planted in one, then one part missing and one cut short, then a
+// part that cannot be read at all.
+TEST_F(PartsProcessTest, VerifyOfEveryPartNamesThePartsToMakeAgain) {
+    const std::vector<std::string> job = {"csv", "--records", "1001", "--fields", "5",
+                                          "--key", "3,1,4,1"};
+    std::vector<std::string> check = job;
+    check.insert(check.begin(), "verify");
+    check.insert(check.end(), {"--parts", "4"});
+    for (int k = 0; k < 4; ++k) {
+        std::vector<std::string> make = job;
+        make.insert(make.end(), {"--quiet", "--parts", "4", "--part", std::to_string(k),
+                                 Path("p." + std::to_string(k))});
+        ASSERT_EQ(RunCli(make).status, 0);
+        check.push_back(Path("p." + std::to_string(k)));
+    }
+    Finished f = RunCli(check);
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_TRUE(Contains(f.out, "p.3: matches part 3 of 4 (records 751 to 1,001) of the job "
+                                "(11,546 bytes)\n"
+                                "all 4 parts match the job (46,046 bytes)\n"))
+        << f.out;
+    check.insert(check.begin() + 2, "--quiet");
+    f = RunCli(check);
+    EXPECT_EQ(f.status, 0);
+    EXPECT_EQ(f.out + f.err, "");
+
+    // Record 251 is part 1's first: its third field starts at offset 18.
+    std::string bytes = ReadFile(Path("p.1"));
+    bytes[18] = '*';
+    WriteFile(Path("p.1"), bytes);
+    f = RunCli(check);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.err, "");
+    EXPECT_TRUE(Contains(f.out, "p.1: differs from part 1 of 4 (records 251 to 500) of the job at "
+                                "byte offset 18 (record 251, field 3, character 1)"))
+        << f.out;
+    EXPECT_TRUE(Contains(f.out, "1 of 4 parts differ from the job (part 1); the first difference "
+                                "is in part 1, " +
+                                    Path("p.1") + ": make it again with --parts 4 --part K\n"))
+        << f.out;
+
+    std::filesystem::remove(Path("p.0"));
+    bytes = ReadFile(Path("p.3"));
+    WriteFile(Path("p.3"), bytes.substr(0, 51));
+    f = RunCli(check);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_TRUE(Contains(f.out, Path("p.0") + ": missing, where part 0 of 4 (records 1 to 250) "
+                                              "of the job has 11,500 bytes\n"))
+        << f.out;
+    EXPECT_TRUE(Contains(f.out, Path("p.3") + ": shorter than part 3 of 4")) << f.out;
+    EXPECT_TRUE(Contains(f.out, "3 of 4 parts differ from the job (parts 0, 1, 3); the first "
+                                "difference is in part 0"))
+        << f.out;
+
+    // A folder in a part's place cannot be read: bad usage, the others
+    // still told.
+    std::filesystem::create_directory(Path("p.0"));
+    f = RunCli(check);
+    EXPECT_EQ(f.status, 2);
+    EXPECT_TRUE(Contains(f.err, "cannot read " + Path("p.0"))) << f.err;
+    EXPECT_TRUE(Contains(f.out, "2 of 4 parts differ from the job (parts 1, 3)")) << f.out;
+}
+
+// plan's lines name the parts that, made and joined, are the file; and
+// a plan that standard output refuses is a failure.
+TEST_F(PartsProcessTest, PlanNamesThePartsAndFailsOnAFullDevice) {
+    const Finished names = RunShell("cd '" + dir.File("").string() +
+                                    "' && \"$MORVANE_CLI\" plan text --records 30 --length 3 "
+                                    "--parts 11 --names d.txt");
+    EXPECT_EQ(names.status, 0) << names.err;
+    EXPECT_TRUE(Contains(names.out, "d.txt.00\nd.txt.01\n")) << names.out;
+    EXPECT_TRUE(Contains(names.out, "d.txt.09\nd.txt.10\n")) << names.out;
+
+    const int device = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(device, 0);
+    const Finished full = RunCli({"plan", "csv", "--records", "100000", "--parts", "100000"},
+                                 {device, -1});
+    ::close(device);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(Contains(full.err, "cannot write standard output")) << full.err;
 }
 
 TEST_F(PartsProcessTest, CheckDrawsTheProgressLineOnATerminal) {

@@ -27,7 +27,7 @@ expect() {
     fi
 }
 
-expect "morvane-cli " "text csv verify --help --version"
+expect "morvane-cli " "text csv verify plan --help --version"
 expect "morvane-cli c" "csv"
 expect "morvane-cli text --" "--records --size --chars --seed --key --parts --part --quiet --help --dry-run --json --progress --length"
 expect "morvane-cli text --parts " ""
@@ -37,6 +37,9 @@ expect "morvane-cli verify t" "text"
 expect "morvane-cli verify text --" "--records --size --chars --seed --key --parts --part --quiet --help --length"
 expect "morvane-cli verify csv --p" "--parts --part"
 expect "morvane-cli verify csv --chars " "digits letters alnum"
+expect "morvane-cli plan " "text csv --help"
+expect "morvane-cli plan csv --" "--records --size --chars --seed --key --parts --help --json --names --fields --field-length"
+expect "morvane-cli plan text --parts " ""
 expect "morvane-cli csv --f" "--fields --field-length"
 expect "morvane-cli csv --quiet --l" ""
 expect "morvane-cli text --chars " "digits letters alnum"

@@ -25,6 +25,7 @@
 #endif
 
 #include "cli/console.h"
+#include "cli/fresh_key.h"
 #include "cli/parts.h"
 #include "cli/progress_line.h"
 #include "cli/progress_text.h"
@@ -202,10 +203,13 @@ int RunJob(const CliJob& job) {
     }
 
     std::uint64_t key[4];
-    if (job.hasKey)
+    if (job.hasKey) {
         std::memcpy(key, job.key, sizeof key);
-    else
-        BuildClockKey(key);
+    } else if (!BuildFreshKey(key)) {
+        std::fprintf(stderr, "morvane-cli: cannot draw a key from the system's random source: %s\n",
+                     std::strerror(errno));
+        return kExitRunFailed;
+    }
     const bool talk = !job.quiet && !job.json;
     if (talk && job.sizeBytes >= 0)
         std::fprintf(stderr, "morvane-cli: %s\n", SizeText(job).c_str());

@@ -66,6 +66,30 @@ TEST_F(CliProcessTest, SeedEqualsTheKeyOfItsLow32Bits) {
     }
 }
 
+// Runs started within one second without a key must not make one file
+// several times; the key each run tells remakes its file.
+TEST_F(CliProcessTest, RunsWithoutAKeyGetFreshKeysThatRemakeTheirFiles) {
+    std::vector<std::string> files;
+    std::string toldKey;
+    for (int i = 0; i < 3; ++i) {
+        const std::string out = Path("fresh" + std::to_string(i) + ".txt");
+        const Finished run = RunCli({"text", "--records", "20", "--length", "40", out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::size_t at = run.err.find("key ");
+        ASSERT_NE(at, std::string::npos) << run.err;
+        toldKey = run.err.substr(at + 4, run.err.find(' ', at + 4) - at - 4);
+        files.push_back(ReadFile(out));
+    }
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_NE(files[1], files[2]);
+    EXPECT_NE(files[0], files[2]);
+    ASSERT_EQ(
+        RunCli({"text", "--records", "20", "--length", "40", "--key", toldKey, Path("again.txt")})
+            .status,
+        0);
+    EXPECT_EQ(ReadFile(Path("again.txt")), files[2]) << toldKey;
+}
+
 // The engine run in this process with the same settings and key is the
 // reference: the program must add, drop or change nothing.
 TEST_F(CliProcessTest, FilesEqualTheEnginesForTheSameKey) {

@@ -40,7 +40,7 @@ _morvane_cli() {
             if [[ $cur == [0-9]* ]]; then
                 local number=${cur%%[!0-9]*} suffix sizes
                 sizes=$number
-                for suffix in K M G T KiB MiB GiB TiB; do
+                for suffix in K M G T P KiB MiB GiB TiB PiB KB MB GB TB PB; do
                     sizes+=" $number$suffix"
                 done
                 COMPREPLY=($(compgen -W "$sizes" -- "$cur"))

@@ -44,8 +44,8 @@ expect "morvane-cli csv --records 5 --chars l" "letters"
 expect "morvane-cli text --records " ""
 expect "morvane-cli csv --key " ""
 expect "morvane-cli csv --size " ""
-expect "morvane-cli csv --size 10" "10 10K 10M 10G 10T 10KiB 10MiB 10GiB 10TiB"
-expect "morvane-cli text --size 5G" "5G 5GiB"
+expect "morvane-cli csv --size 10" "10 10K 10M 10G 10T 10P 10KiB 10MiB 10GiB 10TiB 10PiB 10KB 10MB 10GB 10TB 10PB"
+expect "morvane-cli text --size 5G" "5G 5GiB 5GB"
 
 ((failures == 0)) && echo "all completions as expected"
 exit $((failures > 0))

@@ -227,6 +227,7 @@ int RunJob(const CliJob& job) {
     RunParam.hasKey = true;
     std::memcpy(RunParam.key, key, sizeof key);
     RunParam.outputFd = toStandardOutput ? StandardOutputDescriptor() : -1;
+    RunParam.syncBeforeClose = job.fsync;
     StagingBuffer.SetLargestRequest(
         toStandardOutput && !IsRegularFile(RunParam.outputFd) ? kPipeBlock : kFileBlock);
 
@@ -253,6 +254,7 @@ int RunJob(const CliJob& job) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     RunParam.progress = nullptr;
     RunParam.longPath = nullptr;
+    RunParam.syncBeforeClose = false;
 
     const std::int64_t written = RunState.bytesWritten;
     if (showLine)
@@ -310,8 +312,8 @@ int RunJob(const CliJob& job) {
                      ReachedText(job).c_str());
         break;
     case RunOutcome::WriteFailed:
-        std::fprintf(stderr, "morvane-cli: cannot write %s: %s%s\n", name.c_str(), reason,
-                     ReachedText(job).c_str());
+        std::fprintf(stderr, "morvane-cli: cannot write%s %s: %s%s\n", job.fsync ? " or sync" : "",
+                     name.c_str(), reason, ReachedText(job).c_str());
         break;
     case RunOutcome::OpenFailed:
         std::fprintf(stderr, "morvane-cli: cannot open %s: %s\n", name.c_str(), reason);

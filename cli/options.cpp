@@ -74,6 +74,7 @@ struct OptionTexts {
     bool dryRun = false;
     bool json = false;
     bool progress = false;
+    bool fsync = false;
     std::string parts;
     std::string part;
     std::string output;
@@ -136,6 +137,9 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, bool verify) {
     }
     AddFlag(command, "--dry-run", texts.dryRun,
             "print the record length and the size; write nothing");
+    AddFlag(command, "--fsync", texts.fsync,
+            "make the file's data reach the disk before the run counts as a success, as dd "
+            "conv=fsync does (the time and MB/s include it); a failed sync is a failed run");
     AddFlag(command, "--json", texts.json,
             "end with one JSON object on standard error in place of the messages");
     AddFlag(command, "--progress", texts.progress,
@@ -399,6 +403,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
     job.dryRun = texts.dryRun;
     job.json = texts.json;
     job.progress = texts.progress;
+    job.fsync = texts.fsync;
     job.output = texts.output;
 
     // The record's size is known once its lengths are, so --size is turned

@@ -20,6 +20,7 @@ struct CliJob : Job {
     bool dryRun = false;
     bool json = false;     // --json: the end summary as one JSON object
     bool progress = false; // --progress: progress even when not on a terminal
+    bool fsync = false;    // --fsync: the data reaches the disk before success
     // --size as given and in bytes; records is then the most that fit.
     std::string sizeText;
     std::int64_t sizeBytes = -1; // -1: no --size

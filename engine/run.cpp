@@ -176,7 +176,7 @@ void EndRun(const RunParamRecord& param, int fd, RunOutcome outcome, int error) 
     // A failed final write is news whether the run went to the end or was
     // stopped: either way the file lacks bytes it was meant to get.
     const bool endedWhole = outcome == RunOutcome::Success || outcome == RunOutcome::Stopped;
-    if (StagedClose(fd) < 0 && endedWhole) {
+    if (StagedClose(fd, param.syncBeforeClose) < 0 && endedWhole) {
         error = errno;
         outcome = OutcomeOfWriteError(error);
     }

@@ -68,6 +68,9 @@ struct RunParamRecord {
     // 0 (the dialog's way) is the whole job; a run refuses a value whose
     // draws do not fit in 64 bits.
     std::int64_t firstRecord = 0;
+    // The file's data must reach the device before the run ends: synced
+    // after the last write, before the close; a failed sync fails the run.
+    bool syncBeforeClose = false;
 };
 
 // The longest output path the run record's own field holds, its

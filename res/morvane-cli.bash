@@ -54,7 +54,7 @@ _morvane_cli() {
 
     if [[ $cur == -* ]]; then
         local options='--records --size --chars --seed --key --parts --part --quiet --help'
-        [[ -z $verify ]] && options+=' --dry-run --json --progress'
+        [[ -z $verify ]] && options+=' --dry-run --json --progress --fsync'
         if [[ $command == text ]]; then
             options+=' --length'
         else

@@ -90,6 +90,28 @@ TEST_F(CliProcessTest, RunsWithoutAKeyGetFreshKeysThatRemakeTheirFiles) {
     EXPECT_EQ(ReadFile(Path("again.txt")), files[2]) << toldKey;
 }
 
+// --fsync changes no byte; a sync that fails (/dev/null keeps nothing to
+// sync) fails the run, as dd conv=fsync does.
+TEST_F(CliProcessTest, FsyncKeepsTheBytesAndAFailedSyncFailsTheRun) {
+    const std::vector<std::string> job = {"csv", "--records", "300", "--key", "5,6,7,8"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = job;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCli(args);
+    };
+    ASSERT_EQ(with({Path("plain.csv")}).status, 0);
+    const Finished synced = with({"--fsync", Path("synced.csv")});
+    EXPECT_EQ(synced.status, 0) << synced.err;
+    EXPECT_TRUE(Contains(synced.err, "wrote 86,700 bytes")) << synced.err;
+    EXPECT_EQ(ReadFile(Path("synced.csv")), ReadFile(Path("plain.csv")));
+
+    EXPECT_EQ(with({"/dev/null"}).status, 0);
+    const Finished failed = with({"--fsync", "/dev/null"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(Contains(failed.err, "cannot write or sync /dev/null: Invalid argument"))
+        << failed.err;
+}
+
 // The engine run in this process with the same settings and key is the
 // reference: the program must add, drop or change nothing.
 TEST_F(CliProcessTest, FilesEqualTheEnginesForTheSameKey) {

@@ -144,6 +144,7 @@ void ResetSettings() {
     RunParam.hasKey = false;
     RunParam.outputFd = -1;
     RunParam.firstRecord = 0;
+    RunParam.syncBeforeClose = false;
 }
 
 void SetText(std::int64_t count, std::int64_t length, CharMode mode) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_run.h"
+#include "cli/json_reports.h"
 #include "cli/options.h"
 #include "cli/verify.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
     if (parsed.verify)
         return VerifyJob(parsed.job);
     if (parsed.job.dryRun)
-        return WriteReport(DryRunText(parsed.job)) ? kExitSuccess : kExitRunFailed;
+        return WriteReport(parsed.job.json ? DryRunJson(parsed.job) : DryRunText(parsed.job))
+                   ? kExitSuccess
+                   : kExitRunFailed;
     return RunJob(parsed.job);
 }

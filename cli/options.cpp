@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/json_reports.h"
 #include "cli/parts.h"
 #include "engine/digit_groups.h"
 
@@ -241,6 +242,13 @@ std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error, int 
     return message;
 }
 
+// A usage error as a person reads it, or under --json as one JSON object.
+std::string UsageText(const std::string& message, int argc, const char* const argv[]) {
+    if (AsksForJson(argc, argv))
+        return UsageErrorJson(message);
+    return "morvane-cli: " + message + "\n" + kMoreInformation;
+}
+
 } // namespace
 
 #ifdef PATH_MAX
@@ -378,8 +386,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
             result.err = err.str();
             result.exitStatus = kExitSuccess;
         } else {
-            result.err =
-                "morvane-cli: " + UsageMessage(app, error, argc, argv) + "\n" + kMoreInformation;
+            result.err = UsageText(UsageMessage(app, error, argc, argv), argc, argv);
             result.exitStatus = kExitUsage;
         }
         return result;
@@ -478,7 +485,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], bool v
     }
 
     if (!check.Message().empty()) {
-        result.err = "morvane-cli: " + check.Message() + "\n" + kMoreInformation;
+        result.err = UsageText(check.Message(), argc, argv);
         result.exitStatus = kExitUsage;
         return result;
     }

@@ -245,7 +245,7 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
         if (same < read) {
             const std::size_t shown = std::size_t(std::min<std::int64_t>(read - same, kShownBytes));
             return Differs(Verdict(
-                name, "differs from " + whose + " at byte offset " + std::to_string(offset + same) +
+                name, "differs from " + whose + " at byte offset " + DigitGroups(offset + same) +
                           " (" + DescribeOffset(job, part, offset + same) + "): expected " +
                           QuoteBytes({e, shown}) + ", found " + QuoteBytes({f, shown})));
         }
@@ -253,7 +253,7 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
             const std::int64_t missing = part.bytes - offset - read;
             const std::size_t shown = std::size_t(std::min<std::int64_t>(made - read, kShownBytes));
             return Differs(Verdict(name, "shorter than " + whose + ": it ends at byte offset " +
-                                             std::to_string(offset + read) + " (" +
+                                             DigitGroups(offset + read) + " (" +
                                              DescribeOffset(job, part, offset + read) +
                                              "), where " + whose + " has " + DigitGroups(missing) +
                                              (missing == 1 ? " more byte: " : " more bytes: ") +
@@ -279,8 +279,8 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
     if (extra > 0) {
         const std::size_t shown = std::min(std::size_t(extra), kShownBytes);
         return Differs(Verdict(name, "longer than " + whose + ": it goes on past byte offset " +
-                                         std::to_string(offset) + ", where " + whose +
-                                         " ends, with " + QuoteBytes({more, shown}) +
+                                         DigitGroups(offset) + ", where " + whose + " ends, with " +
+                                         QuoteBytes({more, shown}) +
                                          (std::size_t(extra) > shown ? "..." : "")));
     }
     return {kExitSuccess,

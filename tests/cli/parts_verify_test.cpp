@@ -296,7 +296,7 @@ TEST_F(PartsTest, VerifyStopsAtADifferenceDeepInALargeFile) {
     whole[150000001] = '#';
     VerifyResult r = Check(text, whole);
     EXPECT_EQ(r.exitStatus, kExitRunFailed);
-    EXPECT_TRUE(Contains(r.message, "at byte offset 150000001 (record 585,938, character 130)"))
+    EXPECT_TRUE(Contains(r.message, "at byte offset 150,000,001 (record 585,938, character 130)"))
         << r.message;
     whole[150000001] = '\0';
     whole.resize(300);

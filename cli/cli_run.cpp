@@ -81,12 +81,13 @@ public:
 
     void OnStep(int, int, std::int64_t bytesHandedOver) override {
         const Clock::time_point now = Clock::now();
+        m_rate.Add(std::chrono::duration<double>(now - m_start).count(), bytesHandedOver);
         if (now < m_next)
             return;
         m_next = now + kReportInterval;
-        const double seconds = std::chrono::duration<double>(now - m_start).count();
-        std::fprintf(stderr, "morvane-cli: %s\n",
-                     FormatProgressReport(bytesHandedOver, m_total, seconds).c_str());
+        std::fprintf(
+            stderr, "morvane-cli: %s\n",
+            FormatProgressReport(bytesHandedOver, m_total, m_rate.BytesPerSecond()).c_str());
         std::fflush(stderr);
     }
     void OnEnd(RunOutcome, int) override {}
@@ -95,6 +96,7 @@ private:
     std::int64_t m_total;
     Clock::time_point m_start;
     Clock::time_point m_next;
+    RecentRate m_rate;
 };
 
 std::string KeyText(const std::uint64_t key[4]) {

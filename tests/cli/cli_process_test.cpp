@@ -352,7 +352,8 @@ TEST_F(CliProcessTest, ProgressIsDrawnOnATerminalOnly) {
         EXPECT_EQ(f.status, 0);
         const std::string shown = terminal.Shown();
         EXPECT_TRUE(Contains(shown, "key ")) << shown;
-        EXPECT_TRUE(Contains(shown, "\r[####################] 100%  57,800,000 bytes  ")) << shown;
+        EXPECT_TRUE(Contains(shown, "\r[####################] 100%  57.8 MB of 57.8 MB  "))
+            << shown;
         EXPECT_TRUE(Contains(shown, " MB/s  ETA ")) << shown;
         EXPECT_TRUE(Contains(shown, "wrote 57,800,000 bytes")) << shown;
     }
@@ -513,8 +514,10 @@ TEST_F(CliProcessTest, ProgressLineFitsTheTerminalAndFollowsItsWidth) {
         ASSERT_FALSE(lines.empty());
         for (const std::string& line : lines)
             EXPECT_LT(line.size(), std::size_t(columns)) << line;
-        EXPECT_EQ(Contains(lines.back(), " MB/s  ETA 0:00"), columns == 120) << lines.back();
-        EXPECT_TRUE(Contains(lines.back(), "[####################] 100%")) << lines.back();
+        // The rate and the time left stay at 40 columns; the sizes do not.
+        EXPECT_TRUE(Contains(lines.back(), "B/s  ETA 0:00")) << lines.back();
+        EXPECT_EQ(Contains(lines.back(), "57.8 MB of 57.8 MB"), columns == 120) << lines.back();
+        EXPECT_TRUE(Contains(lines.back(), "#] 100%")) << lines.back();
     }
 
     // A run whose steps (one a hundredth) come a few times a second.
@@ -540,7 +543,8 @@ TEST_F(CliProcessTest, ProgressLineFitsTheTerminalAndFollowsItsWidth) {
     const std::vector<std::string> lines = DrawnLines(terminal.Shown());
     EXPECT_TRUE(Contains(lines.front(), "ETA")) << lines.front();
     EXPECT_LT(lines.back().size(), 40u) << lines.back();
-    EXPECT_FALSE(Contains(lines.back(), "bytes")) << lines.back();
+    EXPECT_FALSE(Contains(lines.back(), " of ")) << lines.back();
+    EXPECT_TRUE(Contains(lines.back(), "ETA")) << lines.back();
     ::close(null);
 }
 

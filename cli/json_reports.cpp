@@ -4,6 +4,7 @@
 
 #include "cli/parts.h"
 #include "cli/run_summary.h"
+#include "cli/verify.h"
 #include "engine/digit_groups.h"
 #include "engine/number_text.h"
 
@@ -38,6 +39,35 @@ std::string DryRunJson(const CliJob& job) {
         json += "}";
     }
     json += ",\"path\":" + JsonString(job.output);
+    return json + "}\n";
+}
+
+std::string VerifyJson(const CliJob& job, const VerifyResult& result) {
+    std::string json = "{\"outcome\":" + JsonString(result.outcome);
+    json += ",\"exit_status\":" + std::to_string(result.exitStatus);
+    json += ",\"bytes\":" + std::to_string(result.compared);
+    json += ",\"path\":" + JsonString(job.output);
+    if (result.offset >= 0) {
+        const PartRange part = PartOf(job);
+        const std::int64_t recordBytes = job.RecordBytes();
+        const std::int64_t at = result.offset % recordBytes;
+        json += ",\"difference\":{\"offset\":" + std::to_string(result.offset);
+        json += ",\"record\":" + std::to_string(part.firstRecord + result.offset / recordBytes + 1);
+        if (job.kind == JobKind::Csv) {
+            const bool inField =
+                at < job.RecordLength() && at % (job.fieldLength + 1) < job.fieldLength;
+            json += ",\"field\":" + (inField ? std::to_string(at / (job.fieldLength + 1) + 1)
+                                             : std::string("null"));
+        }
+        json += ",\"expected\":" + JsonString(result.expected);
+        json += ",\"found\":" + JsonString(result.found) + "}";
+    }
+    if (result.outcome == "error") {
+        std::string error = result.message;
+        if (!error.empty() && error.back() == '\n')
+            error.pop_back();
+        json += ",\"error\":" + JsonString(error);
+    }
     return json + "}\n";
 }
 

@@ -13,6 +13,15 @@
 // number, first record (counted from 1), records and byte range.
 std::string DryRunJson(const CliJob& job);
 
+// verify's result as JSON, for standard output: outcome ("match",
+// "differs", "shorter", "longer" or "error"), exit_status, bytes compared,
+// path, and for a difference a "difference" object: offset (from 0),
+// record (of the whole job, from 1), field (CSV; null on a comma or line
+// end, absent for TEXT), expected and found (the bytes shown, as text with
+// non-UTF-8 bytes as U+FFFD); for an error, "error".
+struct VerifyResult;
+std::string VerifyJson(const CliJob& job, const VerifyResult& result);
+
 // A usage error as {"outcome":"usage","exit_status":2,"error":"..."}.
 std::string UsageErrorJson(const std::string& message);
 

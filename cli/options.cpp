@@ -132,6 +132,9 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, bool verify) {
                              "whole job")
         ->type_name("K");
     if (verify) {
+        AddFlag(command, "--json", texts.json,
+                "print the result as one JSON object on standard output in place of the "
+                "message");
         command.add_option("FILE", texts.output, "file to check, or - for standard input")
             ->required();
         return;

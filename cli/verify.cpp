@@ -15,6 +15,8 @@
 // the run goes on.
 #include "cli/verify.h"
 
+#include "cli/json_reports.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -174,8 +176,15 @@ std::string Verdict(const std::string& name, const std::string& what) {
     return name + ": " + what + "\n";
 }
 
-VerifyResult Differs(std::string message) {
-    return {kExitRunFailed, std::move(message)};
+VerifyResult Differs(std::string message, const char* outcome, std::int64_t offset,
+                     std::string_view expected, std::string_view found) {
+    VerifyResult result{kExitRunFailed, std::move(message)};
+    result.outcome = outcome;
+    result.compared = offset;
+    result.offset = offset;
+    result.expected = expected;
+    result.found = found;
+    return result;
 }
 
 } // namespace
@@ -244,10 +253,12 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
         const std::int64_t same = e - expected.data();
         if (same < read) {
             const std::size_t shown = std::size_t(std::min<std::int64_t>(read - same, kShownBytes));
-            return Differs(Verdict(
-                name, "differs from " + whose + " at byte offset " + DigitGroups(offset + same) +
-                          " (" + DescribeOffset(job, part, offset + same) + "): expected " +
-                          QuoteBytes({e, shown}) + ", found " + QuoteBytes({f, shown})));
+            return Differs(Verdict(name, "differs from " + whose + " at byte offset " +
+                                             DigitGroups(offset + same) + " (" +
+                                             DescribeOffset(job, part, offset + same) +
+                                             "): expected " + QuoteBytes({e, shown}) + ", found " +
+                                             QuoteBytes({f, shown})),
+                           "differs", offset + same, {e, shown}, {f, shown});
         }
         if (read < made) {
             const std::int64_t missing = part.bytes - offset - read;
@@ -258,7 +269,8 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
                                              "), where " + whose + " has " + DigitGroups(missing) +
                                              (missing == 1 ? " more byte: " : " more bytes: ") +
                                              QuoteBytes({expected.data() + read, shown}) +
-                                             (missing > std::int64_t(shown) ? "..." : "")));
+                                             (missing > std::int64_t(shown) ? "..." : "")),
+                           "shorter", offset + read, {expected.data() + read, shown}, {});
         }
         offset += made;
         if (progress)
@@ -281,10 +293,14 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
         return Differs(Verdict(name, "longer than " + whose + ": it goes on past byte offset " +
                                          DigitGroups(offset) + ", where " + whose + " ends, with " +
                                          QuoteBytes({more, shown}) +
-                                         (std::size_t(extra) > shown ? "..." : "")));
+                                         (std::size_t(extra) > shown ? "..." : "")),
+                       "longer", offset, {}, {more, shown});
     }
-    return {kExitSuccess,
-            Verdict(name, "matches " + whose + " (" + DigitGroups(offset) + " bytes)")};
+    VerifyResult match{kExitSuccess,
+                       Verdict(name, "matches " + whose + " (" + DigitGroups(offset) + " bytes)")};
+    match.outcome = "match";
+    match.compared = offset;
+    return match;
 }
 
 int VerifyJob(const CliJob& job) {
@@ -302,14 +318,18 @@ int VerifyJob(const CliJob& job) {
         fd = open(job.output.c_str(), O_RDONLY);
 #endif
         if (fd < 0) {
-            std::fprintf(stderr, "morvane-cli: cannot open %s: %s\n", job.output.c_str(),
-                         std::strerror(errno));
+            const std::string message =
+                "cannot open " + job.output + ": " + std::strerror(errno) + "\n";
+            if (job.json)
+                std::fputs(VerifyJson(job, {kExitUsage, message}).c_str(), stdout);
+            else
+                std::fprintf(stderr, "morvane-cli: %s", message.c_str());
             return kExitUsage;
         }
     }
     const std::string name = fromStandardInput ? std::string("standard input") : job.output;
 
-    const bool showProgress = !job.quiet && IsTerminal(2);
+    const bool showProgress = !job.quiet && !job.json && IsTerminal(2);
     ProgressLine line(PartOf(job).bytes, ProgressLine::Clock::now());
     std::int64_t done = 0;
     const VerifyResult result = VerifyDescriptor(job, fd, name, [&](std::int64_t bytes) {
@@ -322,7 +342,9 @@ int VerifyJob(const CliJob& job) {
     if (!fromStandardInput)
         CloseDescriptor(fd);
 
-    if (result.exitStatus == kExitUsage)
+    if (job.json)
+        std::fputs(VerifyJson(job, result).c_str(), stdout);
+    else if (result.exitStatus == kExitUsage)
         std::fprintf(stderr, "morvane-cli: %s", result.message.c_str());
     else if (result.exitStatus != kExitSuccess || !job.quiet)
         std::fputs(result.message.c_str(), stdout);

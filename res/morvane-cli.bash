@@ -53,8 +53,8 @@ _morvane_cli() {
     esac
 
     if [[ $cur == -* ]]; then
-        local options='--records --size --chars --seed --key --parts --part --quiet --help'
-        [[ -z $verify ]] && options+=' --dry-run --json --progress --fsync'
+        local options='--records --size --chars --seed --key --parts --part --quiet --json --help'
+        [[ -z $verify ]] && options+=' --dry-run --progress --fsync'
         if [[ $command == text ]]; then
             options+=' --length'
         else

@@ -281,10 +281,13 @@ private slots:
         const std::string path = f.path("stopped.txt");
         f.setText(IDC_TEXT_PATH, path);
         bool updatesServed = false;
+        std::string percentAtEnd;
         f.yesNoAnswer = IDYES;
         f.onBox = [&](const MessageBoxRequest& box) {
-            if (box.type != MB_YESNO)
+            if (box.type != MB_YESNO) {
+                percentAtEnd = f.text(IDC_PERCENT);
                 return;
+            }
             const std::string shown = f.text(IDC_PERCENT);
             updatesServed = PumpUntil([&] { return f.text(IDC_PERCENT) != shown; });
         };
@@ -307,6 +310,8 @@ private slots:
         QCOMPARE(f.boxes[1].text, told);
         QCOMPARE(f.boxes[1].caption, path);
         QCOMPARE(f.boxes.size(), std::size_t(2));
+        // The bar stays where the run got to.
+        QVERIFY(percentAtEnd != "0" && percentAtEnd != "100");
         verifyIdle(f);
         QCOMPARE(f.endResult(), 0);
         // At rest Esc ends the program, as before.

@@ -25,6 +25,7 @@
 #endif
 
 #include "cli/console.h"
+#include "cli/fresh_key.h"
 #include "cli/parts.h"
 #include "cli/progress_line.h"
 #include "cli/progress_text.h"
@@ -80,12 +81,13 @@ public:
 
     void OnStep(int, int, std::int64_t bytesHandedOver) override {
         const Clock::time_point now = Clock::now();
+        m_rate.Add(std::chrono::duration<double>(now - m_start).count(), bytesHandedOver);
         if (now < m_next)
             return;
         m_next = now + kReportInterval;
-        const double seconds = std::chrono::duration<double>(now - m_start).count();
-        std::fprintf(stderr, "morvane-cli: %s\n",
-                     FormatProgressReport(bytesHandedOver, m_total, seconds).c_str());
+        std::fprintf(
+            stderr, "morvane-cli: %s\n",
+            FormatProgressReport(bytesHandedOver, m_total, m_rate.BytesPerSecond()).c_str());
         std::fflush(stderr);
     }
     void OnEnd(RunOutcome, int) override {}
@@ -94,6 +96,7 @@ private:
     std::int64_t m_total;
     Clock::time_point m_start;
     Clock::time_point m_next;
+    RecentRate m_rate;
 };
 
 std::string KeyText(const std::uint64_t key[4]) {
@@ -237,10 +240,13 @@ int RunJob(const CliJob& job) {
     }
 
     std::uint64_t key[4];
-    if (job.hasKey)
+    if (job.hasKey) {
         std::memcpy(key, job.key, sizeof key);
-    else
-        BuildClockKey(key);
+    } else if (!BuildFreshKey(key)) {
+        std::fprintf(stderr, "morvane-cli: cannot draw a key from the system's random source: %s\n",
+                     std::strerror(errno));
+        return kExitRunFailed;
+    }
     const bool talk = !job.quiet && !job.json;
     if (talk && job.sizeBytes >= 0)
         std::fprintf(stderr, "morvane-cli: %s\n", SizeText(job).c_str());
@@ -261,6 +267,7 @@ int RunJob(const CliJob& job) {
     // A file the run opens is cut back to whole records if a write fails;
     // what standard output leads to is not the run's to cut.
     RunParam.cutToWholeRecords = !toStandardOutput;
+    RunParam.syncBeforeClose = job.fsync;
     StagingBuffer.SetLargestRequest(
         toStandardOutput && !IsRegularFile(RunParam.outputFd) ? kPipeBlock : kFileBlock);
 
@@ -287,6 +294,7 @@ int RunJob(const CliJob& job) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     RunParam.progress = nullptr;
     RunParam.longPath = nullptr;
+    RunParam.syncBeforeClose = false;
 
     const std::int64_t written = RunState.bytesWritten;
     if (showLine)
@@ -341,8 +349,8 @@ int RunJob(const CliJob& job) {
                      holds.c_str());
         break;
     case RunOutcome::WriteFailed:
-        std::fprintf(stderr, "morvane-cli: cannot write %s: %s%s\n", name.c_str(), reason.c_str(),
-                     holds.c_str());
+        std::fprintf(stderr, "morvane-cli: cannot write%s %s: %s%s\n", job.fsync ? " or sync" : "",
+                     name.c_str(), reason.c_str(), holds.c_str());
         break;
     case RunOutcome::OpenFailed:
         std::fprintf(stderr, "morvane-cli: cannot open %s: %s\n", name.c_str(), reason.c_str());

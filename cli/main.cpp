@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_run.h"
+#include "cli/json_reports.h"
 #include "cli/options.h"
 #include "cli/plan.h"
 #include "cli/process_setup.h"
@@ -22,6 +23,8 @@ int main(int argc, char* argv[]) {
     if (parsed.plan)
         return PlanJob(parsed.job);
     if (parsed.job.dryRun)
-        return WriteReport(DryRunText(parsed.job)) ? kExitSuccess : kExitRunFailed;
+        return WriteReport(parsed.job.json ? DryRunJson(parsed.job) : DryRunText(parsed.job))
+                   ? kExitSuccess
+                   : kExitRunFailed;
     return RunJob(parsed.job);
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/json_reports.h"
 #include "cli/parts.h"
 #include "engine/digit_groups.h"
 
@@ -35,8 +36,9 @@ Examples:
       the record length and size, without writing anything
   morvane-cli text --seed 1700000000 --parts 4 --part 0 out.txt.0
       the first of four parts that, made anywhere and joined, are the file
-  morvane-cli csv --size 10GiB --json data.csv
-      as many records as fit in 10 GiB, and the end as a JSON object
+  morvane-cli csv --size 10G --json data.csv
+      as many records as fit in 10 GiB (10G and 10GiB are 10,737,418,240
+      bytes, 10GB is 10,000,000,000), and the end as a JSON object
 
 The key of every run is printed on standard error; --key with it makes the
 same file again. Exit status: 0 the file was written whole, 1 the run
@@ -98,6 +100,7 @@ struct OptionTexts {
     bool dryRun = false;
     bool json = false;
     bool progress = false;
+    bool fsync = false;
     std::string parts;
     std::string part;
     std::string output;
@@ -122,8 +125,10 @@ void AddCountOptions(CLI::App& command, OptionTexts& texts) {
     records->type_name("N");
     command
         .add_option("--size", texts.size,
-                    "the most records whose file fits in SIZE bytes; suffix K, M, G, T (powers "
-                    "of 1000) or KiB, MiB, GiB, TiB (powers of 1024)")
+                    "the most records whose file fits in SIZE bytes, as head -c and truncate "
+                    "read it: suffix K (or k), M, G, T, P or KiB, MiB, GiB, TiB, PiB (powers "
+                    "of 1024: 1G is 1,073,741,824 bytes) or KB, MB, GB, TB, PB (powers of "
+                    "1000); --dry-run tells the exact bytes")
         ->type_name("SIZE")
         ->excludes(records);
 }
@@ -177,6 +182,9 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, Command what) {
                              "whole job")
         ->type_name("K");
     if (verify) {
+        AddFlag(command, "--json", texts.json,
+                "print the result as one JSON object on standard output in place of the "
+                "message");
         command
             .add_option("FILE", texts.files,
                         "file to check, or - for standard input; with --parts N and no --part, "
@@ -186,6 +194,9 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, Command what) {
     }
     AddFlag(command, "--dry-run", texts.dryRun,
             "print the record length and the size; write nothing");
+    AddFlag(command, "--fsync", texts.fsync,
+            "make the file's data reach the disk before the run counts as a success, as dd "
+            "conv=fsync does (the time and MB/s include it); a failed sync is a failed run");
     AddFlag(command, "--json", texts.json,
             "end with one JSON object on standard error in place of the messages");
     AddFlag(command, "--progress", texts.progress,
@@ -336,6 +347,13 @@ std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error, int 
     return message;
 }
 
+// A usage error as a person reads it, or under --json as one JSON object.
+std::string UsageText(const std::string& message, int argc, const char* const argv[]) {
+    if (AsksForJson(argc, argv))
+        return UsageErrorJson(message);
+    return "morvane-cli: " + message + "\n" + kMoreInformation;
+}
+
 } // namespace
 
 #ifdef PATH_MAX
@@ -370,6 +388,9 @@ std::optional<std::uint64_t> ParseKeyWord(std::string_view text) {
     return WholeText<std::uint64_t>(text);
 }
 
+// The suffixes of coreutils (head -c, truncate -s, dd): a bare letter and
+// the IEC "iB" forms are powers of 1024, the "B" forms powers of 1000, so
+// that --size 1G is the 1,073,741,824 bytes that "head -c 1G" makes.
 // CLI::AsSizeValue is not used: it trims spaces, ignores case and lets its
 // number conversion take signs, so that " 1 kb" and "+1K" would pass where
 // a mistake should be reported.
@@ -378,15 +399,26 @@ std::optional<std::int64_t> ParseSize(std::string_view text) {
         std::string_view name;
         std::int64_t factor;
     };
+    constexpr std::int64_t kKibi = 1024;
+    constexpr std::int64_t kKilo = 1000;
+    // Longest first, so that "KiB" is not read as "B" after "1Ki".
     static constexpr Suffix kSuffixes[] = {
-        {"KiB", std::int64_t(1) << 10},
-        {"MiB", std::int64_t(1) << 20},
-        {"GiB", std::int64_t(1) << 30},
-        {"TiB", std::int64_t(1) << 40},
-        {"K", 1000},
-        {"M", 1000000},
-        {"G", 1000000000},
-        {"T", 1000000000000},
+        {"KiB", kKibi},
+        {"MiB", kKibi * kKibi},
+        {"GiB", kKibi * kKibi * kKibi},
+        {"TiB", kKibi * kKibi * kKibi * kKibi},
+        {"PiB", kKibi * kKibi * kKibi * kKibi * kKibi},
+        {"KB", kKilo},
+        {"MB", kKilo * kKilo},
+        {"GB", kKilo * kKilo * kKilo},
+        {"TB", kKilo * kKilo * kKilo * kKilo},
+        {"PB", kKilo * kKilo * kKilo * kKilo * kKilo},
+        {"K", kKibi},
+        {"k", kKibi},
+        {"M", kKibi * kKibi},
+        {"G", kKibi * kKibi * kKibi},
+        {"T", kKibi * kKibi * kKibi * kKibi},
+        {"P", kKibi * kKibi * kKibi * kKibi * kKibi},
     };
     std::int64_t factor = 1;
     for (const Suffix& suffix : kSuffixes) {
@@ -481,8 +513,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
             result.err = err.str();
             result.exitStatus = kExitSuccess;
         } else {
-            result.err =
-                "morvane-cli: " + UsageMessage(app, error, argc, argv) + "\n" + kMoreInformation;
+            result.err = UsageText(UsageMessage(app, error, argc, argv), argc, argv);
             result.exitStatus = kExitUsage;
         }
         return result;
@@ -506,6 +537,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
     job.dryRun = texts.dryRun;
     job.json = texts.json;
     job.progress = texts.progress;
+    job.fsync = texts.fsync;
     job.output = texts.output;
     job.names = texts.names;
     if (verify)
@@ -519,8 +551,9 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
         const auto size = ParseSize(texts.size);
         if (!size) {
             check.Refuse("--size: '" + texts.size +
-                         "' is not a byte count: digits with no suffix or one of K, M, G, T, "
-                         "KiB, MiB, GiB, TiB, at most " +
+                         "' is not a byte count: digits with no suffix or one of K, k, M, G, T, "
+                         "P, KiB, MiB, GiB, TiB, PiB (powers of 1024) or KB, MB, GB, TB, PB "
+                         "(powers of 1000), at most " +
                          DigitGroups(kInt64Max) + " bytes");
         } else {
             // A record too large for 64 bits fits in no size.
@@ -604,7 +637,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
     }
 
     if (!check.Message().empty()) {
-        result.err = "morvane-cli: " + check.Message() + "\n" + kMoreInformation;
+        result.err = UsageText(check.Message(), argc, argv);
         result.exitStatus = kExitUsage;
         return result;
     }

@@ -21,6 +21,7 @@ struct CliJob : Job {
     bool dryRun = false;
     bool json = false;     // --json: the end summary as one JSON object
     bool progress = false; // --progress: progress even when not on a terminal
+    bool fsync = false;    // --fsync: the data reaches the disk before success
     // --size as given and in bytes; records is then the most that fit.
     std::string sizeText;
     std::int64_t sizeBytes = -1; // -1: no --size
@@ -79,8 +80,9 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t
 // A key word: a plain decimal number from 0 to 18446744073709551615.
 std::optional<std::uint64_t> ParseKeyWord(std::string_view text);
 
-// A byte count for --size: ASCII digits, then nothing or one of the
-// suffixes K M G T (powers of 1000) or KiB MiB GiB TiB (powers of 1024),
-// in exactly that case. No spaces, signs, points or exponents; nothing
-// above 9,223,372,036,854,775,807 bytes. Nothing otherwise.
+// A byte count for --size, as coreutils reads one: ASCII digits, then
+// nothing or one of the suffixes K k M G T P and KiB MiB GiB TiB PiB
+// (powers of 1024) or KB MB GB TB PB (powers of 1000), in exactly that
+// case. No spaces, signs, points or exponents; nothing above
+// 9,223,372,036,854,775,807 bytes. Nothing otherwise.
 std::optional<std::int64_t> ParseSize(std::string_view text);

@@ -12,13 +12,16 @@
 
 void ProgressLine::Update(std::int64_t done) {
     const Clock::time_point now = Clock::now();
+    m_rate.Add(std::chrono::duration<double>(now - m_start).count(), done);
     if (m_drawn && now - m_lastDraw < std::chrono::milliseconds(250))
         return;
     Draw(done, now);
 }
 
 void ProgressLine::Finish(std::int64_t done) {
-    Draw(done, Clock::now());
+    const Clock::time_point now = Clock::now();
+    m_rate.Add(std::chrono::duration<double>(now - m_start).count(), done);
+    Draw(done, now);
     std::fputs("\n", stderr);
     std::fflush(stderr);
 }
@@ -29,8 +32,7 @@ void ProgressLine::Draw(std::int64_t done, Clock::time_point now) {
         if (m_columns <= 0)
             m_columns = 80;
     }
-    const double seconds = std::chrono::duration<double>(now - m_start).count();
-    const std::string line = FormatProgressLine(done, m_total, seconds, m_columns);
+    const std::string line = FormatProgressLine(done, m_total, m_rate.BytesPerSecond(), m_columns);
     if (StandardErrorTakesEscapes()) {
         std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
     } else {

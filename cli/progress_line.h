@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cli/progress_text.h"
 #include "engine/run.h"
 
 class RunSignals;
@@ -24,8 +25,8 @@ public:
     ProgressLine(std::int64_t total, Clock::time_point start, RunSignals* signals = nullptr)
         : m_total(total), m_start(start), m_signals(signals) {}
 
-    // Redraws for done bytes, unless the line was drawn less than a
-    // quarter of a second ago.
+    // Notes done bytes for the rate, and redraws unless the line was drawn
+    // less than a quarter of a second ago.
     void Update(std::int64_t done);
     void OnStep(int, int, std::int64_t bytesHandedOver) override { Update(bytesHandedOver); }
     // The last line is drawn by Finish, after every run, ended early or not.
@@ -42,6 +43,7 @@ private:
     RunSignals* m_signals;
     Clock::time_point m_lastDraw;
     int m_columns = 80;
+    RecentRate m_rate;
     bool m_drawn = false;
     std::size_t m_lastLength = 0;
 };

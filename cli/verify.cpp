@@ -15,6 +15,8 @@
 // the run goes on.
 #include "cli/verify.h"
 
+#include "cli/json_reports.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -175,8 +177,15 @@ std::string Verdict(const std::string& name, const std::string& what) {
     return name + ": " + what + "\n";
 }
 
-VerifyResult Differs(std::string message) {
-    return {kExitRunFailed, std::move(message)};
+VerifyResult Differs(std::string message, const char* outcome, std::int64_t offset,
+                     std::string_view expected, std::string_view found) {
+    VerifyResult result{kExitRunFailed, std::move(message)};
+    result.outcome = outcome;
+    result.compared = offset;
+    result.offset = offset;
+    result.expected = expected;
+    result.found = found;
+    return result;
 }
 
 // "the job", or "part 1 of 4 (records 251 to 500) of the job".
@@ -250,21 +259,24 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
         const std::int64_t same = e - expected.data();
         if (same < read) {
             const std::size_t shown = std::size_t(std::min<std::int64_t>(read - same, kShownBytes));
-            return Differs(Verdict(
-                name, "differs from " + whose + " at byte offset " + std::to_string(offset + same) +
-                          " (" + DescribeOffset(job, part, offset + same) + "): expected " +
-                          QuoteBytes({e, shown}) + ", found " + QuoteBytes({f, shown})));
+            return Differs(Verdict(name, "differs from " + whose + " at byte offset " +
+                                             DigitGroups(offset + same) + " (" +
+                                             DescribeOffset(job, part, offset + same) +
+                                             "): expected " + QuoteBytes({e, shown}) + ", found " +
+                                             QuoteBytes({f, shown})),
+                           "differs", offset + same, {e, shown}, {f, shown});
         }
         if (read < made) {
             const std::int64_t missing = part.bytes - offset - read;
             const std::size_t shown = std::size_t(std::min<std::int64_t>(made - read, kShownBytes));
             return Differs(Verdict(name, "shorter than " + whose + ": it ends at byte offset " +
-                                             std::to_string(offset + read) + " (" +
+                                             DigitGroups(offset + read) + " (" +
                                              DescribeOffset(job, part, offset + read) +
                                              "), where " + whose + " has " + DigitGroups(missing) +
                                              (missing == 1 ? " more byte: " : " more bytes: ") +
                                              QuoteBytes({expected.data() + read, shown}) +
-                                             (missing > std::int64_t(shown) ? "..." : "")));
+                                             (missing > std::int64_t(shown) ? "..." : "")),
+                           "shorter", offset + read, {expected.data() + read, shown}, {});
         }
         offset += made;
         if (progress)
@@ -285,12 +297,16 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
     if (extra > 0) {
         const std::size_t shown = std::min(std::size_t(extra), kShownBytes);
         return Differs(Verdict(name, "longer than " + whose + ": it goes on past byte offset " +
-                                         std::to_string(offset) + ", where " + whose +
-                                         " ends, with " + QuoteBytes({more, shown}) +
-                                         (std::size_t(extra) > shown ? "..." : "")));
+                                         DigitGroups(offset) + ", where " + whose + " ends, with " +
+                                         QuoteBytes({more, shown}) +
+                                         (std::size_t(extra) > shown ? "..." : "")),
+                       "longer", offset, {}, {more, shown});
     }
-    return {kExitSuccess,
-            Verdict(name, "matches " + whose + " (" + DigitGroups(offset) + " bytes)")};
+    VerifyResult match{kExitSuccess,
+                       Verdict(name, "matches " + whose + " (" + DigitGroups(offset) + " bytes)")};
+    match.outcome = "match";
+    match.compared = offset;
+    return match;
 }
 
 namespace {
@@ -337,7 +353,7 @@ constexpr std::size_t kNamedParts = 10;
 // whatever the first one shows, so that one pass tells every part to make
 // again. A part whose file does not exist is one of them.
 int VerifyParts(const CliJob& job) {
-    const bool showProgress = !job.quiet && IsTerminal(2);
+    const bool showProgress = !job.quiet && !job.json && IsTerminal(2);
     ProgressLine line(job.FileBytes(), ProgressLine::Clock::now());
     // Printed once the progress line is finished.
     std::string report;
@@ -360,7 +376,8 @@ int VerifyParts(const CliJob& job) {
             openError);
         if (openError == ENOENT)
             result = Differs(Verdict(path, "missing, where " + Whose(part) + " has " +
-                                               DigitGroups(part.bytes) + " bytes"));
+                                               DigitGroups(part.bytes) + " bytes"),
+                             "missing", 0, {}, {});
         if (result.exitStatus == kExitUsage)
             trouble += "morvane-cli: " + result.message;
         else if (result.exitStatus != kExitSuccess)
@@ -402,7 +419,7 @@ int VerifyParts(const CliJob& job) {
 int VerifyJob(const CliJob& job) {
     if (!job.files.empty())
         return VerifyParts(job);
-    const bool showProgress = !job.quiet && IsTerminal(2);
+    const bool showProgress = !job.quiet && !job.json && IsTerminal(2);
     ProgressLine line(PartOf(job).bytes, ProgressLine::Clock::now());
     std::int64_t done = 0;
     int openError = 0;
@@ -417,7 +434,9 @@ int VerifyJob(const CliJob& job) {
     if (showProgress && openError == 0)
         line.Finish(done);
 
-    if (result.exitStatus == kExitUsage)
+    if (job.json)
+        std::fputs(VerifyJson(job, result).c_str(), stdout);
+    else if (result.exitStatus == kExitUsage)
         std::fprintf(stderr, "morvane-cli: %s", result.message.c_str());
     else if ((result.exitStatus != kExitSuccess || !job.quiet) && !WriteReport(result.message))
         // A verdict that did not arrive is no success, as with the help.

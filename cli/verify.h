@@ -11,6 +11,9 @@
 #include "cli/parts.h"
 
 struct VerifyResult {
+    VerifyResult() = default;
+    VerifyResult(int status, std::string text) : exitStatus(status), message(std::move(text)) {}
+
     // kExitSuccess: the file is the job's, byte for byte; kExitRunFailed:
     // it differs, is shorter or is longer; kExitUsage: the file could not
     // be read, or the job could not be made.
@@ -19,6 +22,15 @@ struct VerifyResult {
     // where: the byte offset in the file (from 0), the record of the whole
     // job (from 1), for CSV the field, and the bytes expected and found.
     std::string message;
+    // The same for a script: "match", "differs", "shorter", "longer" or
+    // "error"; the bytes compared; for the three kinds of difference the
+    // byte offset where it is (from 0, in the file) and the bytes expected
+    // and found there (either may be empty at an end).
+    std::string outcome = "error";
+    std::int64_t compared = 0;
+    std::int64_t offset = -1;
+    std::string expected;
+    std::string found;
 };
 
 // Reads fd to its end alongside the bytes of the job (or of its part),

@@ -20,7 +20,8 @@ if(MORVANE_BUILD_CLI)
         RENAME morvane-cli)
 
     # The manual page is made from the program's own --help and --version,
-    # so it cannot drift from them. It needs the built program to run here.
+    # so it cannot drift from them, with the sections the help has no room
+    # for (res/morvane-cli.h2m). It needs the built program to run here.
     # Pages are installed compressed (-n: no name or time stamp inside, so
     # that the same sources make the same package).
     find_program(HELP2MAN help2man)
@@ -30,10 +31,12 @@ if(MORVANE_BUILD_CLI)
             COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
             COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section 1
                     --name "make large files of random test data"
+                    --include ${PROJECT_SOURCE_DIR}/res/morvane-cli.h2m
                     --output ${cli_man}
                     "${PROJECT_SOURCE_DIR}/cmake/cli-help-for-man.sh $<TARGET_FILE:morvane-cli>"
             COMMAND ${GZIP} -9nf ${cli_man}
             DEPENDS morvane-cli ${PROJECT_SOURCE_DIR}/cmake/cli-help-for-man.sh
+                    ${PROJECT_SOURCE_DIR}/res/morvane-cli.h2m
             COMMENT "Manual page of morvane-cli"
             VERBATIM)
         set(man_pages ${cli_man}.gz)

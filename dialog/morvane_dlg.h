@@ -96,7 +96,16 @@ private:
     // "000,000,000".
     void ResetAfterRun();
 
+    // Asks whether to stop the run that writes; Yes asks the run to end
+    // on a whole record.
+    void AskToStopRun();
+
     // Set when the window was destroyed from outside: the next end of a
     // run ends the dialog after its announcement.
     bool m_windowLost = false;
+    // While the stop question is open, the run's end waits to be told.
+    bool m_askingStop = false;
+    // The bytes of one record of the current run, CR LF included, to
+    // tell a stopped run's whole records.
+    std::int64_t m_runRecordBytes = 0;
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dialog/morvane_dlg.h"
+#include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
 #include "engine/job.h"
 #include "engine/run.h"
@@ -44,6 +45,22 @@ bool HasControlCharacter(const char* path) {
 
 bool RunInProgress() {
     return RunState.active.load() == 1 || RunState.running.load() == 1;
+}
+
+// A file whose size leaves the 64-bit range cannot be shown in the size
+// display, and a run of it would never reach its first progress step.
+bool RunSizeFits(bool textShape) {
+    const Job job = textShape ? Job::Text(GenSettings.textRecordCount, GenSettings.textRecordLength,
+                                          CharMode::Alphanumeric)
+                              : Job::Csv(GenSettings.csvRecordCount, GenSettings.csvFieldCount,
+                                         GenSettings.csvFieldLength, CharMode::Alphanumeric);
+    return job.SizeFits();
+}
+
+// The empty field has its own message; a named file that cannot be
+// created is told with its name and the system's reason.
+std::string CannotCreateText(const char* path, int error) {
+    return std::string("ファイルを作成できませんでした\n") + path + "\n" + std::strerror(error);
 }
 
 } // namespace
@@ -95,6 +112,12 @@ void CMorvaneDlg::StartRun(bool textShape) {
         }
     }
 
+    if (!RunSizeFits(textShape)) {
+        MessageBox("データサイズが9,223,372,036,854,775,807バイトを超えるため作成できません",
+                   "MORVANE", MB_OK);
+        return;
+    }
+
     // The whole text of the field, never a shortened one.
     char path[kPathBufferBytes] = {};
     const int pathBytes =
@@ -111,13 +134,15 @@ void CMorvaneDlg::StartRun(bool textShape) {
     // unless another run holds it: that file is not touched.
     const int fd = platform::OpenRunOutput(path, nullptr);
     if (fd < 0) {
-        MessageBox(errno == EBUSY ? "このファイルは他のプログラムが書き込み中です"
-                                  : "ファイル名が指定されていません",
-                   "MORVANE", MB_OK);
+        if (errno == EBUSY)
+            MessageBox("このファイルは他のプログラムが書き込み中です", "MORVANE", MB_OK);
+        else
+            MessageBox(CannotCreateText(path, errno).c_str(), "MORVANE", MB_OK);
         return;
     }
     _close(fd);
 
+    m_runRecordBytes = (textShape ? GenSettings.textRecordLength : GenSettings.csvRecordLength) + 2;
     EnableInputs(FALSE);
     m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     m_progress.SendMessage(PBM_SETPOS, 0, 0);
@@ -141,7 +166,10 @@ void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(nIDEvent);
     if (nIDEvent != RUN_TIMER_ID)
         return;
-    if (RunInProgress()) {
+    // While the stop question is open the end is not told: two boxes
+    // would stand over each other, and the answer would meet an idle
+    // dialog.
+    if (RunInProgress() || m_askingStop) {
         SetTimer(RUN_TIMER_ID, kLaterCheckMs, nullptr);
         return;
     }
@@ -181,10 +209,16 @@ void CMorvaneDlg::AnnounceRunEnd() {
     case RunOutcome::None:
         // No run has ended (a stray tick of the run timer): nothing to tell.
         break;
-    case RunOutcome::Stopped:
-        // Only a caller that asked for the stop gets this; the dialog
-        // never asks, so there is nothing it could add.
+    case RunOutcome::Stopped: {
+        // Everything handed over was written out before the close, and
+        // the file ends on a whole record.
+        const std::int64_t bytes = RunState.bytesWritten;
+        const std::int64_t records = m_runRecordBytes > 0 ? bytes / m_runRecordBytes : 0;
+        const std::string text = "作成を中止しました\n" + DigitGroups(records) + " レコード、" +
+                                 DigitGroups(bytes) + " バイトを書き込みました";
+        MessageBox(text.c_str(), g_runPath.c_str(), MB_OK);
         break;
+    }
     }
 }
 
@@ -196,15 +230,32 @@ void CMorvaneDlg::ResetAfterRun() {
 }
 
 void CMorvaneDlg::OnExit() {
-    // No message: a close attempt during a run is simply refused.
-    if (RunInProgress())
+    // A close attempt during a run never ends the dialog: the run is
+    // stopped first, if the user wants, and announced.
+    if (RunInProgress()) {
+        AskToStopRun();
         return;
+    }
     // The run timer is armed exactly while a started run has not been
     // announced. A run that ended since the last check is told now, with
     // the message its check would have shown, before the dialog ends.
     if (KillTimer(RUN_TIMER_ID))
         AnnounceRunEnd();
     CDialogEx::OnCancel();
+}
+
+void CMorvaneDlg::AskToStopRun() {
+    // A lost window can ask nothing; a second Esc while the question is
+    // open must not stack a second one.
+    if (m_windowLost || m_askingStop)
+        return;
+    // The box is modal and keeps serving the worker's display updates, so
+    // the run goes on writing while the user decides.
+    m_askingStop = true;
+    const int answer = MessageBox("作成を中止しますか？", "MORVANE", MB_YESNO);
+    m_askingStop = false;
+    if (answer == IDYES && RunInProgress())
+        RunState.stopRequested.store(1);
 }
 
 void CMorvaneDlg::OnWindowLost() {

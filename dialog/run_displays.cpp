@@ -18,6 +18,10 @@ void RunDisplays::OnStep(int barPosition, int percent, std::int64_t bytesHandedO
     m_bytes.SetWindowText(FormatDigitGroups(bytesHandedOver));
 }
 
-void RunDisplays::OnEnd(RunOutcome, int) {
+void RunDisplays::OnEnd(RunOutcome outcome, int) {
+    // A stopped run keeps the bar where it got to: a full bar would say
+    // the file was made whole.
+    if (outcome == RunOutcome::Stopped)
+        return;
     ShowBarAndPercent(100, 100);
 }

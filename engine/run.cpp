@@ -216,7 +216,7 @@ void EndRun(const RunParamRecord& param, int fd, std::int64_t recordBytes, RunOu
         if (!EndedWhole(outcome))
             RunState.bytesKept = KeepWholeRecords(fd, recordBytes);
     }
-    if (StagedClose(fd) < 0 && EndedWhole(outcome)) {
+    if (StagedClose(fd, param.syncBeforeClose) < 0 && EndedWhole(outcome)) {
         error = errno;
         outcome = OutcomeOfWriteError(error);
     }

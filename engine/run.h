@@ -73,6 +73,9 @@ struct RunParamRecord {
     // closed, and RunState.bytesKept says what it holds. false (the
     // dialog's way): the file keeps every byte that reached it.
     bool cutToWholeRecords = false;
+    // The file's data must reach the device before the run ends: synced
+    // after the last write, before the close; a failed sync fails the run.
+    bool syncBeforeClose = false;
 };
 
 // The longest output path the run record's own field holds, its

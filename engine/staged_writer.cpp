@@ -151,10 +151,16 @@ std::int32_t StagingWriter::Flush(int fd) {
     return 0;
 }
 
-std::int32_t StagingWriter::Close(int fd) {
+std::int32_t StagingWriter::Close(int fd, bool sync) {
     std::int32_t result = 0;
     int failure = 0;
     if (m_buffer && m_pending != 0 && !WriteAll(fd, m_buffer, m_pending)) {
+        result = -1;
+        failure = errno;
+    }
+    // A file that did not reach the device is no success for a caller
+    // that asked for it to.
+    if (sync && result == 0 && _commit(fd) < 0) {
         result = -1;
         failure = errno;
     }
@@ -177,6 +183,6 @@ std::int32_t StagedWrite(int fd, const void* data, std::int32_t count) {
     return StagingBuffer.Write(fd, data, count);
 }
 
-std::int32_t StagedClose(int fd) {
-    return StagingBuffer.Close(fd);
+std::int32_t StagedClose(int fd, bool sync) {
+    return StagingBuffer.Close(fd, sync);
 }

@@ -41,11 +41,12 @@ public:
     // no further write.
     std::int32_t Flush(int fd);
 
-    // Writes what is staged, closes fd and releases the block. Returns 0,
-    // or -1 when the final write or the close failed (errno tells why, the
-    // write's failure first). fd is closed either way, and the writer is
-    // idle again.
-    std::int32_t Close(int fd);
+    // Writes what is staged, closes fd and releases the block; with sync,
+    // makes the file's data reach the device (_commit) between the final
+    // write and the close. Returns 0, or -1 when the final write, the sync
+    // or the close failed (errno tells why, the first failure's). fd is
+    // closed either way, and the writer is idle again.
+    std::int32_t Close(int fd, bool sync = false);
 
     // Where the next count bytes would go if Write were called with them
     // now and would stage them (pending + count < capacity), or null when
@@ -95,4 +96,4 @@ extern StagingWriter StagingBuffer;
 
 // StagingBuffer.Write and StagingBuffer.Close: the calls a run makes.
 std::int32_t StagedWrite(int fd, const void* data, std::int32_t count);
-std::int32_t StagedClose(int fd);
+std::int32_t StagedClose(int fd, bool sync = false);

@@ -41,7 +41,7 @@ _morvane_cli() {
             if [[ $cur == [0-9]* ]]; then
                 local number=${cur%%[!0-9]*} suffix sizes
                 sizes=$number
-                for suffix in K M G T KiB MiB GiB TiB; do
+                for suffix in K M G T P KiB MiB GiB TiB PiB KB MB GB TB PB; do
                     sizes+=" $number$suffix"
                 done
                 COMPREPLY=($(compgen -W "$sizes" -- "$cur"))
@@ -56,8 +56,8 @@ _morvane_cli() {
     if [[ $cur == -* ]]; then
         local options='--records --size --chars --seed --key --parts --help'
         case $verify in
-            '') options+=' --part --quiet --dry-run --json --progress' ;;
-            verify) options+=' --part --quiet' ;;
+            '') options+=' --part --quiet --dry-run --json --progress --fsync' ;;
+            verify) options+=' --part --quiet --json' ;;
             plan) options+=' --json --names' ;;
         esac
         if [[ $command == text ]]; then

@@ -260,6 +260,14 @@ int _close(int fd) {
     return ::close(fd);
 }
 
+int _commit(int fd) {
+    int result;
+    do {
+        result = ::fdatasync(fd);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
 std::int64_t _time64(std::int64_t* out) {
     const std::int64_t now = std::int64_t(std::time(nullptr));
     if (out)

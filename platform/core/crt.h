@@ -37,6 +37,10 @@ int _open(const char* path, int flags, int permission);
 // As with the system call underneath, fewer bytes than asked is possible.
 int _write(int fd, const void* data, unsigned int count);
 int _close(int fd);
+// Makes the file's data written so far reach the device (fdatasync); 0,
+// or -1 with errno (EINVAL for a pipe or a terminal, which keep no data).
+// On Windows the runtime's own, which calls FlushFileBuffers.
+int _commit(int fd);
 // Seconds since 1970-01-01 UTC; stores it in *out too when out is given.
 std::int64_t _time64(std::int64_t* out);
 // Decimal (radix 10) or other radix text of value; returns text.

@@ -165,12 +165,22 @@ void WidenForCaption(QMessageBox& box) {
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
     if (MessageBoxHook())
         return MessageBoxHook()(request);
+    const bool yesNo = (request.type & 0xF) == MB_YESNO;
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(request.caption.c_str()),
-                    QString::fromUtf8(request.text.c_str()), QMessageBox::Ok, owner);
+                    QString::fromUtf8(request.text.c_str()),
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     // The caption can be what the box is for: the completion notice names
     // the file it made there, and an elided name would not say which.
     WidenForCaption(box);
-    box.exec();
+    // Esc or the close box on a question is No, as on Windows: only Yes
+    // acts.
+    if (yesNo) {
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    }
+    const int pressed = box.exec();
+    if (yesNo)
+        return pressed == QMessageBox::Yes ? IDYES : IDNO;
     return IDOK;
 }
 

@@ -258,7 +258,8 @@ public:
 
     // Modal message box owned by this dialog, shown on the user-interface
     // thread whichever thread asks; returns the button pressed (IDOK for
-    // MB_OK). Null caption: the application's name.
+    // MB_OK, IDYES or IDNO for MB_YESNO). Null caption: the application's
+    // name.
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
 
     BOOL IsIconic() const;

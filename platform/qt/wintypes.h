@@ -86,8 +86,11 @@ constexpr int TRANSPARENT = 1;
 // Command ids and message box styles and results.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 constexpr int IDC_STATIC = -1;
 constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_YESNO = 0x0004;
 
 // ShowWindow command.
 constexpr int SW_HIDE = 0;

@@ -66,6 +66,52 @@ TEST_F(CliProcessTest, SeedEqualsTheKeyOfItsLow32Bits) {
     }
 }
 
+// Runs started within one second without a key must not make one file
+// several times; the key each run tells remakes its file.
+TEST_F(CliProcessTest, RunsWithoutAKeyGetFreshKeysThatRemakeTheirFiles) {
+    std::vector<std::string> files;
+    std::string toldKey;
+    for (int i = 0; i < 3; ++i) {
+        const std::string out = Path("fresh" + std::to_string(i) + ".txt");
+        const Finished run = RunCli({"text", "--records", "20", "--length", "40", out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::size_t at = run.err.find("key ");
+        ASSERT_NE(at, std::string::npos) << run.err;
+        toldKey = run.err.substr(at + 4, run.err.find(' ', at + 4) - at - 4);
+        files.push_back(ReadFile(out));
+    }
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_NE(files[1], files[2]);
+    EXPECT_NE(files[0], files[2]);
+    ASSERT_EQ(
+        RunCli({"text", "--records", "20", "--length", "40", "--key", toldKey, Path("again.txt")})
+            .status,
+        0);
+    EXPECT_EQ(ReadFile(Path("again.txt")), files[2]) << toldKey;
+}
+
+// --fsync changes no byte; a sync that fails (/dev/null keeps nothing to
+// sync) fails the run, as dd conv=fsync does.
+TEST_F(CliProcessTest, FsyncKeepsTheBytesAndAFailedSyncFailsTheRun) {
+    const std::vector<std::string> job = {"csv", "--records", "300", "--key", "5,6,7,8"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = job;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCli(args);
+    };
+    ASSERT_EQ(with({Path("plain.csv")}).status, 0);
+    const Finished synced = with({"--fsync", Path("synced.csv")});
+    EXPECT_EQ(synced.status, 0) << synced.err;
+    EXPECT_TRUE(Contains(synced.err, "wrote 86,700 bytes")) << synced.err;
+    EXPECT_EQ(ReadFile(Path("synced.csv")), ReadFile(Path("plain.csv")));
+
+    EXPECT_EQ(with({"/dev/null"}).status, 0);
+    const Finished failed = with({"--fsync", "/dev/null"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(Contains(failed.err, "cannot write or sync /dev/null: Invalid argument"))
+        << failed.err;
+}
+
 // The engine run in this process with the same settings and key is the
 // reference: the program must add, drop or change nothing.
 TEST_F(CliProcessTest, FilesEqualTheEnginesForTheSameKey) {
@@ -306,7 +352,8 @@ TEST_F(CliProcessTest, ProgressIsDrawnOnATerminalOnly) {
         EXPECT_EQ(f.status, 0);
         const std::string shown = terminal.Shown();
         EXPECT_TRUE(Contains(shown, "key ")) << shown;
-        EXPECT_TRUE(Contains(shown, "\r[####################] 100%  57,800,000 bytes  ")) << shown;
+        EXPECT_TRUE(Contains(shown, "\r[####################] 100%  57.8 MB of 57.8 MB  "))
+            << shown;
         EXPECT_TRUE(Contains(shown, " MB/s  ETA ")) << shown;
         EXPECT_TRUE(Contains(shown, "wrote 57,800,000 bytes")) << shown;
     }
@@ -467,8 +514,10 @@ TEST_F(CliProcessTest, ProgressLineFitsTheTerminalAndFollowsItsWidth) {
         ASSERT_FALSE(lines.empty());
         for (const std::string& line : lines)
             EXPECT_LT(line.size(), std::size_t(columns)) << line;
-        EXPECT_EQ(Contains(lines.back(), " MB/s  ETA 0:00"), columns == 120) << lines.back();
-        EXPECT_TRUE(Contains(lines.back(), "[####################] 100%")) << lines.back();
+        // The rate and the time left stay at 40 columns; the sizes do not.
+        EXPECT_TRUE(Contains(lines.back(), "B/s  ETA 0:00")) << lines.back();
+        EXPECT_EQ(Contains(lines.back(), "57.8 MB of 57.8 MB"), columns == 120) << lines.back();
+        EXPECT_TRUE(Contains(lines.back(), "#] 100%")) << lines.back();
     }
 
     // A run whose steps (one a hundredth) come a few times a second.
@@ -494,7 +543,8 @@ TEST_F(CliProcessTest, ProgressLineFitsTheTerminalAndFollowsItsWidth) {
     const std::vector<std::string> lines = DrawnLines(terminal.Shown());
     EXPECT_TRUE(Contains(lines.front(), "ETA")) << lines.front();
     EXPECT_LT(lines.back().size(), 40u) << lines.back();
-    EXPECT_FALSE(Contains(lines.back(), "bytes")) << lines.back();
+    EXPECT_FALSE(Contains(lines.back(), " of ")) << lines.back();
+    EXPECT_TRUE(Contains(lines.back(), "ETA")) << lines.back();
     ::close(null);
 }
 

@@ -187,16 +187,27 @@ TEST(CliOptions, SizeGivesTheMostRecordsThatFit) {
     const Case cases[] = {
         {{"text", "--size", "256"}, 1, 256},
         {{"text", "--size", "511"}, 1, 256},
-        {{"text", "--size", "1K"}, 3, 768},
+        // Bare letters and the "iB" forms are powers of 1024, as in
+        // head -c and truncate -s; the "B" forms powers of 1000.
+        {{"text", "--size", "1K"}, 4, 1024},
+        {{"text", "--size", "1k"}, 4, 1024},
         {{"text", "--size", "1KiB"}, 4, 1024},
-        {{"text", "--size", "1M"}, 3906, 999936},
+        {{"text", "--size", "1KB"}, 3, 768},
+        {{"text", "--size", "1M"}, 4096, 1048576},
         {{"text", "--size", "1MiB"}, 4096, 1048576},
-        {{"text", "--size", "2G"}, 7812500, 2000000000},
+        {{"text", "--size", "1MB"}, 3906, 999936},
+        {{"text", "--size", "2G"}, 8388608, 2147483648},
         {{"text", "--size", "1GiB"}, 4194304, 1073741824},
-        {{"text", "--size", "1T"}, 3906250000, 1000000000000},
+        {{"text", "--size", "2GB"}, 7812500, 2000000000},
+        {{"text", "--size", "1T"}, 4294967296, 1099511627776},
         {{"text", "--size=1TiB"}, 4294967296, 1099511627776},
-        {{"text", "--size", "0010K"}, 39, 9984},
-        {{"csv", "--size", "1G"}, 3460207, 999999823},
+        {{"text", "--size", "1TB"}, 3906250000, 1000000000000},
+        {{"text", "--size", "1P"}, 4398046511104, 1125899906842624},
+        {{"text", "--size", "1PiB"}, 4398046511104, 1125899906842624},
+        {{"text", "--size", "1PB"}, 3906250000000, 1000000000000000},
+        {{"text", "--size", "0010K"}, 40, 10240},
+        {{"csv", "--size", "1G"}, 3715369, 1073741641},
+        {{"csv", "--size", "1GB"}, 3460207, 999999823},
         {{"csv", "--size", "10", "--fields", "2", "--field-length", "0"}, 3, 9},
         // The largest sizes: the file stays within 64 bits.
         {{"text", "--size", "9223372036854775807", "--length", "1"},
@@ -205,6 +216,7 @@ TEST(CliOptions, SizeGivesTheMostRecordsThatFit) {
         {{"text", "--size", "8388607TiB", "--length", "1"},
          3074456979114382677,
          9223370937343148031},
+        {{"text", "--size", "8191P", "--length", "1"}, 3074082045649311061, 9222246136947933183},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -223,16 +235,20 @@ TEST(CliOptions, SizeGivesTheMostRecordsThatFit) {
 }
 
 TEST(CliOptions, SizeRefusals) {
-    const std::string notASize = "is not a byte count: digits with no suffix or one of K, M, G, "
-                                 "T, KiB, MiB, GiB, TiB";
+    const std::string notASize = "is not a byte count: digits with no suffix or one of K, k, M, "
+                                 "G, T, P, KiB, MiB, GiB, TiB, PiB (powers of 1024) or KB, MB, "
+                                 "GB, TB, PB (powers of 1000)";
     const std::string noRecord = "hold no record of 256 bytes";
     const std::pair<const char*, std::string> cases[] = {
         {"", notASize},
         {"K", notASize},
         {"KiB", notASize},
-        // Case as documented, units in bytes only.
-        {"1k", notASize},
-        {"1KB", notASize},
+        // Case as documented, units in bytes only, nothing beyond P.
+        {"1kB", notASize},
+        {"1kb", notASize},
+        {"1m", notASize},
+        {"1E", notASize},
+        {"1EiB", notASize},
         {"1kib", notASize},
         {"1Ki", notASize},
         {"1KiBB", notASize},
@@ -249,6 +265,8 @@ TEST(CliOptions, SizeRefusals) {
         // Beyond 64 bits, before or after the suffix.
         {"9223372036854775808", notASize},
         {"8388608TiB", notASize},
+        {"8192P", notASize},
+        {"9223372036854776KB", notASize},
         {"9223372036854776K", notASize},
         {"99999999999999999999", notASize},
         // Fewer bytes than one record.

@@ -195,7 +195,7 @@ TEST_F(PartsProcessTest, CheckDrawsTheProgressLineOnATerminal) {
         shown.append(buffer, std::size_t(n));
     ::close(master);
     EXPECT_EQ(f.status, 0);
-    EXPECT_TRUE(Contains(shown, "\r[####################] 100%  57,800,000 bytes  ")) << shown;
+    EXPECT_TRUE(Contains(shown, "\r[####################] 100%  57.8 MB of 57.8 MB  ")) << shown;
     EXPECT_TRUE(Contains(f.out, "matches the job (57,800,000 bytes)")) << f.out;
 }
 

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/cli_run.h"
+#include "cli/json_reports.h"
 #include "cli/options.h"
 #include "cli/parts.h"
 #include "cli/verify.h"
@@ -212,6 +215,61 @@ TEST_F(PartsTest, EveryPartIsItsStretchOfTheWholeFile) {
     }
 }
 
+// verify --json: the outcome and the difference as numbers and bytes, the
+// record counted in the whole job and the CSV field (null on a comma).
+TEST_F(PartsTest, VerifyJsonTellsTheDifferenceAsFields) {
+    const std::vector<std::string> csv = {
+        "csv",     "--records", "10", "--fields", "3", "--field-length", "4", "--key",
+        "1,2,3,4", "--parts",   "2",  "--part",   "1"};
+    const std::string part = Make(csv);
+    ASSERT_EQ(part.size(), 5u * 16);
+    std::vector<std::string> args = csv;
+    args.insert(args.begin(), "verify");
+    args.push_back("--json");
+    args.push_back("F");
+    const CliJob job = Parse(args).job;
+    ASSERT_TRUE(job.json);
+
+    nlohmann::json object = nlohmann::json::parse(VerifyJson(job, Check(csv, part)));
+    EXPECT_EQ(object["outcome"], "match");
+    EXPECT_EQ(object["exit_status"], 0);
+    EXPECT_EQ(object["bytes"], 80);
+    EXPECT_FALSE(object.contains("difference"));
+
+    struct Case {
+        std::string bytes;
+        const char* outcome;
+        std::int64_t offset;
+        std::int64_t record;
+        nlohmann::json field;
+        std::string expected;
+        std::string found;
+    };
+    std::string flipped = part;
+    flipped[16 + 6] = '#'; // second record of the part, field 2, its second character
+    std::string comma = part;
+    comma[16 + 4] = ';';
+    const Case cases[] = {
+        {flipped, "differs", 22, 7, 2, part.substr(22, 8), flipped.substr(22, 8)},
+        {comma, "differs", 20, 7, nullptr, part.substr(20, 8), comma.substr(20, 8)},
+        {part.substr(0, 79), "shorter", 79, 10, nullptr, "\n", ""},
+        {part + "x", "longer", 80, 11, 1, "", "x"},
+    };
+    for (const Case& c : cases) {
+        const VerifyResult r = Check(csv, c.bytes);
+        object = nlohmann::json::parse(VerifyJson(job, r));
+        EXPECT_EQ(object["outcome"], c.outcome);
+        EXPECT_EQ(object["exit_status"], 1);
+        EXPECT_EQ(object["path"], "F");
+        const auto& d = object["difference"];
+        EXPECT_EQ(d["offset"], c.offset) << c.outcome;
+        EXPECT_EQ(d["record"], c.record) << c.outcome;
+        EXPECT_EQ(d["field"], c.field) << c.outcome;
+        EXPECT_EQ(d["expected"], c.expected) << c.outcome;
+        EXPECT_EQ(d["found"], c.found) << c.outcome;
+    }
+}
+
 TEST_F(PartsTest, VerifyFindsEachFaultAtItsOffset) {
     const std::vector<std::string> text = {"text", "--records", "20", "--length",
                                            "6",    "--seed",    "11"};
@@ -296,7 +354,7 @@ TEST_F(PartsTest, VerifyStopsAtADifferenceDeepInALargeFile) {
     whole[150000001] = '#';
     VerifyResult r = Check(text, whole);
     EXPECT_EQ(r.exitStatus, kExitRunFailed);
-    EXPECT_TRUE(Contains(r.message, "at byte offset 150000001 (record 585,938, character 130)"))
+    EXPECT_TRUE(Contains(r.message, "at byte offset 150,000,001 (record 585,938, character 130)"))
         << r.message;
     whole[150000001] = '\0';
     whole.resize(300);

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/json_reports.h"
 #include "cli/run_summary.h"
+#include "parse_args.h"
 
 namespace {
 
@@ -93,6 +95,61 @@ TEST(RunSummary, PathsOfAnyBytesAreValidStrings) {
         ASSERT_NO_THROW(object = json::parse(JsonSummary(summary))) << c.read;
         EXPECT_EQ(object["path"].get<std::string>(), c.read);
     }
+}
+
+// --json with --dry-run: the job's sizes, what --size came to and the
+// part's range, as numbers a script can use.
+TEST(JsonReports, DryRunReadsBackWithTheJobAndItsPart) {
+    const ParsedCommandLine p = Parse({"csv", "--size", "1G", "--key", "1,2,3,4", "--parts", "4",
+                                       "--part", "1", "--dry-run", "--json", "out.csv"});
+    ASSERT_TRUE(p.run) << p.err;
+    json object;
+    ASSERT_NO_THROW(object = json::parse(DryRunJson(p.job)));
+    EXPECT_EQ(object["command"], "csv");
+    EXPECT_EQ(object["records"], 3715369);
+    EXPECT_EQ(object["fields"], 32);
+    EXPECT_EQ(object["field_length"], 8);
+    EXPECT_EQ(object["record_length"], 287);
+    EXPECT_EQ(object["record_bytes"], 289);
+    EXPECT_EQ(object["bytes"], 1073741641);
+    EXPECT_EQ(object["data_size"], "001G 073M 741K 641");
+    EXPECT_EQ(object["size"]["given"], "1G");
+    EXPECT_EQ(object["size"]["bytes"], 1073741824);
+    EXPECT_EQ(object["part"]["parts"], 4);
+    EXPECT_EQ(object["part"]["part"], 1);
+    EXPECT_EQ(object["part"]["first_record"], 928843);
+    EXPECT_EQ(object["part"]["records"], 928842);
+    EXPECT_EQ(object["part"]["first_byte"], 928842LL * 289);
+    EXPECT_EQ(object["part"]["bytes"], 928842LL * 289);
+    EXPECT_EQ(object["path"], "out.csv");
+
+    const json whole = json::parse(DryRunJson(Parse({"text", "--dry-run", "--json", "o"}).job));
+    EXPECT_EQ(whole["length"], 254);
+    EXPECT_EQ(whole["bytes"], 256000000);
+    EXPECT_FALSE(whole.contains("size"));
+    EXPECT_FALSE(whole.contains("part"));
+}
+
+// Under --json a refused command line is one JSON object too, whichever
+// reader refused it; the exit status stays 2.
+TEST(JsonReports, UsageErrorsAreOneObject) {
+    const std::vector<std::string> cases[] = {
+        {"text", "--records", "12ab", "--json", "o"},
+        {"txt", "--json", "o"},
+        {"csv", "--json", "--size", "1E", "o"},
+        {"text", "--json"},
+    };
+    for (const auto& args : cases) {
+        const ParsedCommandLine p = Parse(args);
+        EXPECT_EQ(p.exitStatus, kExitUsage) << args[0];
+        json object;
+        ASSERT_NO_THROW(object = json::parse(p.err)) << p.err;
+        EXPECT_EQ(object["outcome"], "usage");
+        EXPECT_EQ(object["exit_status"], 2);
+        EXPECT_FALSE(object["error"].get<std::string>().empty());
+        EXPECT_EQ(p.err.find("--help"), std::string::npos) << p.err;
+    }
+    EXPECT_EQ(Parse({"text", "--records", "12ab", "o"}).err.rfind("morvane-cli: --records", 0), 0u);
 }
 
 } // namespace

@@ -92,7 +92,7 @@ public:
             boxes.push_back({box.text, box.caption});
             if (onBox)
                 onBox(box);
-            return IDOK;
+            return (box.type & 0xF) == MB_YESNO ? yesNoAnswer : IDOK;
         });
         const QByteArray oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", folder.path().toUtf8());
@@ -164,6 +164,8 @@ public:
     std::vector<RecordedBox> boxes;
     // Runs inside the hook, while the box would be open.
     std::function<void(const MessageBoxRequest&)> onBox;
+    // The answer to a Yes/No box.
+    int yesNoAnswer = IDNO;
 };
 
 inline std::string ReadFile(const std::string& path) {

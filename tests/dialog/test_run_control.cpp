@@ -13,6 +13,7 @@
 
 #include "dialog_fixture.h"
 #include "platform/core/crt.h"
+#include "engine/digit_groups.h"
 
 namespace {
 
@@ -170,8 +171,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("fileExists");
         QTest::newRow("empty path") << true << int(IDC_TEXT_PATH) << "" << kNoName << false;
+        // {path} stands for the path that was given.
         QTest::newRow("missing folder")
-            << true << int(IDC_TEXT_PATH) << "missing/out.txt" << kNoName << false;
+            << true << int(IDC_TEXT_PATH) << "missing/out.txt"
+            << "ファイルを作成できませんでした\n{path}\nNo such file or directory" << false;
+        QTest::newRow("folder as the file")
+            << false << int(IDC_CSV_PATH) << "."
+            << "ファイルを作成できませんでした\n{path}\nIs a directory" << true;
         QTest::newRow("negative record length")
             << true << int(IDC_TEXT_RECLEN) << "-5"
             << "レコード長は0から2047483648の範囲で指定してください" << true;
@@ -253,11 +259,12 @@ private slots:
 
         f.command(text ? IDC_MAKE_TEXT : IDOK);
         QCOMPARE(f.boxes.size(), std::size_t(1));
+        message.replace("{path}", QString::fromStdString(newValue));
         QCOMPARE(QString::fromStdString(f.boxes[0].text), message);
         QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
         if (fileExists)
             QCOMPARE(ReadFile(path), std::string("keep me"));
-        if (field == pathField && !newValue.empty())
+        if (field == pathField && !newValue.empty() && !fileExists)
             QVERIFY(!FileExists(newValue));
         for (int id : kInputs)
             QVERIFY(f.enabled(id));
@@ -291,6 +298,124 @@ private slots:
         QVERIFY(f.waitForBoxes(2));
         QCOMPARE(f.boxes[1].text, std::string(kCreated));
         QCOMPARE(ReadFile(path).size(), std::size_t(10 * 256));
+    }
+
+    // Sizes beyond the 64-bit range: refused before the path is looked at,
+    // with no file touched and no run started.
+    void unshowableSizesAreRefused() {
+        struct Case {
+            bool text;
+            std::vector<std::pair<int, const char*>> fields;
+        };
+        const Case cases[] = {
+            {true, {{IDC_TEXT_COUNT, "9999999999"}, {IDC_TEXT_RECLEN, "2000000000"}}},
+            {false,
+             {{IDC_CSV_COUNT, "9999999999"},
+              {IDC_CSV_FIELDS, "9999999999"},
+              {IDC_CSV_FIELDLEN, "255"}}},
+        };
+        for (const Case& c : cases) {
+            DialogFixture f;
+            const std::string path = f.path("kept.dat");
+            WriteFile(path, "keep me");
+            f.setText(c.text ? IDC_TEXT_PATH : IDC_CSV_PATH, path);
+            for (const auto& [id, value] : c.fields)
+                f.paste(id, value);
+            QVERIFY(f.boxes.empty());
+            f.command(c.text ? IDC_MAKE_TEXT : IDOK);
+            QCOMPARE(f.boxes.size(), std::size_t(1));
+            QCOMPARE(f.boxes[0].text,
+                     std::string("データサイズが9,223,372,036,854,775,807バイトを超えるため作成"
+                                 "できません"));
+            QCOMPARE(ReadFile(path), std::string("keep me"));
+            QCOMPARE(RunState.active.load(), 0);
+            for (int id : kInputs)
+                QVERIFY(f.enabled(id));
+        }
+    }
+
+    // Esc while a run writes asks; Yes stops the run on a whole record,
+    // the file keeps what reached it and the end tells what was written.
+    // The question is open while the worker still sends its display
+    // updates: they must be served, or the two threads would wait on each
+    // other.
+    void stopAskedAndTakenMidRun() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "9999999");
+        f.setText(IDC_TEXT_RECLEN, "1000");
+        const std::string path = f.path("stopped.txt");
+        f.setText(IDC_TEXT_PATH, path);
+        bool updatesServed = false;
+        std::string percentAtEnd;
+        f.yesNoAnswer = IDYES;
+        f.onBox = [&](const MessageBoxRequest& box) {
+            if (box.type != MB_YESNO) {
+                percentAtEnd = f.text(IDC_PERCENT);
+                return;
+            }
+            const std::string shown = f.text(IDC_PERCENT);
+            updatesServed = PumpUntil([&] { return f.text(IDC_PERCENT) != shown; });
+        };
+        f.command(IDC_MAKE_TEXT);
+        QVERIFY(PumpUntil([&] { return f.text(IDC_PERCENT) != "0"; }));
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QVERIFY(f.waitForBoxes(2));
+        QCOMPARE(f.boxes[0].text, std::string("作成を中止しますか？"));
+        QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
+        QVERIFY(updatesServed);
+        QCOMPARE(RunState.outcome, RunOutcome::Stopped);
+
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        QVERIFY(size > 0 && size < std::uintmax_t(9999999) * 1002);
+        QCOMPARE(size % 1002, std::uintmax_t(0));
+        QCOMPARE(std::uintmax_t(RunState.bytesWritten), size);
+        const std::string told = "作成を中止しました\n" + DigitGroups(std::int64_t(size / 1002)) +
+                                 " レコード、" + DigitGroups(std::int64_t(size)) +
+                                 " バイトを書き込みました";
+        QCOMPARE(f.boxes[1].text, told);
+        QCOMPARE(f.boxes[1].caption, path);
+        QCOMPARE(f.boxes.size(), std::size_t(2));
+        // The bar stays where the run got to.
+        QVERIFY(percentAtEnd != "0" && percentAtEnd != "100");
+        verifyIdle(f);
+        QCOMPARE(f.endResult(), 0);
+        // At rest Esc ends the program, as before.
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QCOMPARE(f.endResult(), int(IDCANCEL));
+    }
+
+    // No leaves the run alone; so does Yes to a run that ended while the
+    // question was open. The end is told once, after the question, in
+    // the words of the run's real outcome.
+    void stopDeclinedOrTooLate_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no") << int(IDNO);
+        QTest::newRow("yes after the end") << int(IDYES);
+    }
+    void stopDeclinedOrTooLate() {
+        QFETCH(int, answer);
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "2000");
+        const std::string path = f.path("whole.txt");
+        f.setText(IDC_TEXT_PATH, path);
+        f.yesNoAnswer = answer;
+        f.onBox = [&](const MessageBoxRequest& box) {
+            if (box.type != MB_YESNO)
+                return;
+            // Several periods of the sped-up timer after the run's end.
+            QVERIFY(PumpUntil([] { return RunState.active.load() == 0; }));
+            QTest::qWait(200);
+        };
+        f.command(IDC_MAKE_TEXT);
+        f.window()->close(); // the close box
+        QVERIFY(f.waitForBoxes(2));
+        QCOMPARE(f.boxes[0].text, std::string("作成を中止しますか？"));
+        QCOMPARE(f.boxes[1].text, std::string(kCreated));
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(2000 * 256));
+        QTest::qWait(150);
+        QCOMPARE(f.boxes.size(), std::size_t(2));
+        verifyIdle(f);
+        QCOMPARE(f.endResult(), 0);
     }
 
     // A field length of 300 is refused by the recompute: its own message,
@@ -330,8 +455,9 @@ private slots:
     }
 
     // A run longer than the first check: every check before the notice saw
-    // it going, and the notice came at the first check after it ended. Esc
-    // and the close box are refused while it writes. The run is held at its
+    // it going, and the notice came at the first check after it ended. Esc,
+    // the close box and the exit command each ask while it writes, and No
+    // leaves the run alone. The run is held at its
     // 50th progress step (the worker waits while this thread shows the
     // text) until two checks have passed.
     void longRunAnnouncedAtFirstCheckAfterItsEnd() {
@@ -349,13 +475,17 @@ private slots:
             f.window()->close();
             f.command(IDCANCEL);
             refusedWhileWriting = RunState.running.load() == 1 && f.endResult() == 0 &&
-                                  f.window()->isVisible() && f.boxes.empty();
+                                  f.window()->isVisible() && f.boxes.size() == 3;
         });
         f.command(IDC_MAKE_TEXT);
-        QVERIFY(f.waitForBoxes(1));
+        QVERIFY(f.waitForBoxes(4));
         QVERIFY(refusedWhileWriting);
-        QCOMPARE(f.boxes.size(), std::size_t(1));
-        QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        QCOMPARE(f.boxes.size(), std::size_t(4));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(f.boxes[std::size_t(i)].text, std::string("作成を中止しますか？"));
+            QCOMPARE(f.boxes[std::size_t(i)].caption, std::string("MORVANE"));
+        }
+        QCOMPARE(f.boxes[3].text, std::string(kCreated));
         const auto& ticks = f.dlg->ticks;
         QVERIFY(ticks.size() >= 3);
         for (std::size_t i = 0; i + 1 < ticks.size(); ++i)
@@ -504,7 +634,8 @@ private slots:
             QCOMPARE(f.boxes[0].caption, path);
         } else {
             QCOMPARE(f.boxes.size(), std::size_t(1));
-            QCOMPARE(f.boxes[0].text, std::string("ファイル名が指定されていません"));
+            QCOMPARE(f.boxes[0].text,
+                     "ファイルを作成できませんでした\n" + path + "\nFile name too long");
             QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
             QCOMPARE(RunState.active.load(), 0);
         }

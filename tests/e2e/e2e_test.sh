@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: start the program, make a TEXT and a CSV file with the
-# keyboard, press Esc during a run (the program must stay) and at rest (it
-# must end), press Esc right after a run to a full disk (its message comes
+# keyboard, press Esc during a run (it asks: No lets the run finish, Yes
+# stops it on a whole record; the program stays) and at rest (it must end), press Esc right after a run to a full disk (its message comes
 # first), and destroy the window from outside, at rest and during a run.
 # Runs inside an X server (xvfb-run) and drives it with xdotool.
 set -euo pipefail
@@ -137,22 +137,47 @@ start_long_text_run() {
     keys Tab space
 }
 
-# --- Esc during a run leaves the program open ------------------------------
+# Answers the question box captioned MORVANE with the key $1 (Escape: No,
+# Return: Yes, its default button).
+answer_question() {
+    local box
+    box=$(wait_window MORVANE 30) || fail "Esc during a run asked nothing"
+    xdotool windowfocus --sync "$box"
+    sleep 0.2
+    keys "$1"
+}
+
+# --- Esc during a run asks; No lets it finish, Yes stops it ------------------
 start_program
 big_file=$work/big.txt
 start_long_text_run "$big_file"
 keys Escape
-sleep 0.5
+answer_question Escape
 kill -0 "$pid" 2>/dev/null || fail "Esc during a run ended the program"
 dismiss_box "$big_file" 120
 check_file "$big_file" '^([0-9][A-Za-z]){127}$' $((3000000 * 256))
 kill -0 "$pid" 2>/dev/null || fail "the program ended before Esc at rest"
-echo "Esc during a run ok"
+echo "Esc during a run, No ok"
 rm -f "$big_file"
 
 # --- Esc at rest ends the program -------------------------------------------
 end_program
 echo "Esc at rest ok"
+
+start_program
+start_long_text_run "$big_file"
+sleep 0.5
+keys Escape
+answer_question Return
+dismiss_box "$big_file" 60
+kill -0 "$pid" 2>/dev/null || fail "stopping a run ended the program"
+size=$(stat -c %s "$big_file")
+((size > 0 && size < 3000000 * 256)) || fail "the stopped run left $size bytes"
+check_file "$big_file" '^([0-9][A-Za-z]){127}$' "$size"
+((size % 256 == 0)) || fail "the stopped run's file ends inside a record"
+echo "Esc during a run, Yes ok"
+rm -f "$big_file"
+end_program
 
 # Waits up to $1 seconds for the program to end.
 wait_end() {

@@ -145,6 +145,7 @@ void ResetSettings() {
     RunParam.outputFd = -1;
     RunParam.firstRecord = 0;
     RunParam.cutToWholeRecords = false;
+    RunParam.syncBeforeClose = false;
 }
 
 void SetText(std::int64_t count, std::int64_t length, CharMode mode) {

@@ -356,3 +356,45 @@ TEST_F(RunFailureTest, FailedCloseFailsTheRun) {
 }
 
 } // namespace
+
+// A sync asked for must happen and must succeed: /dev/null takes every
+// write but keeps no data to sync (EINVAL), so a synced run to it fails
+// after all its records were written, while the same run without the
+// sync, or with it to a real file, succeeds with the same bytes.
+TEST_F(RunFailureTest, SyncBeforeCloseFailsTheRunWhereTheOutputCannotBeSynced) {
+    struct Case {
+        bool sync;
+        bool devNull;
+        RunOutcome outcome;
+        int error;
+    };
+    const Case cases[] = {
+        {false, true, RunOutcome::Success, 0},
+        {true, true, RunOutcome::WriteFailed, EINVAL},
+        {false, false, RunOutcome::Success, 0},
+        {true, false, RunOutcome::Success, 0},
+    };
+    std::string unsynced;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sync ? "sync " : "") + (c.devNull ? "/dev/null" : "file"));
+        SetText(100, 20);
+        ProgressRecorder progress;
+        RunParam.syncBeforeClose = c.sync;
+        const std::filesystem::path path = c.devNull ? "/dev/null" : dir.File("synced.txt");
+        RunText(path);
+        RunParam.syncBeforeClose = false;
+        EXPECT_EQ(RunState.outcome, c.outcome);
+        EXPECT_EQ(RunState.error, c.error);
+        EXPECT_EQ(RunState.bytesWritten, 100 * 22);
+        ASSERT_FALSE(progress.events.empty());
+        EXPECT_EQ(progress.events.back(), End(c.outcome, c.error));
+        if (c.devNull)
+            continue;
+        // The clock key is fixed, so both runs make the same file.
+        if (!c.sync)
+            unsynced = ReadFile(path);
+        else
+            EXPECT_EQ(ReadFile(path), unsynced);
+    }
+    EXPECT_EQ(unsynced.size(), 100u * 22);
+}

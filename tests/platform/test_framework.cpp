@@ -85,6 +85,8 @@ private slots:
     void workerMessagesAreSynchronous();
     void workerMessagesArriveDuringAHookedBox();
     void workerMessagesArriveDuringARealBox();
+    void realYesNoBoxAnswers_data();
+    void realYesNoBoxAnswers();
     void messageBoxFromAWorkerOpensOnTheGuiThread();
     void qtTextsAreJapanese();
     void realBoxIsWideEnoughForItsCaption_data();
@@ -149,6 +151,36 @@ void TestFramework::workerMessagesArriveDuringARealBox() {
     QCOMPARE(shownTitle, QStringLiteral("C:\\TEMP\\SAMPLE.txt"));
     QCOMPARE(worker.readBack, QStringLiteral("42"));
     QCOMPARE(Text(d.dlg->m_percent), QStringLiteral("42"));
+}
+
+// A question box has Yes and No; Esc is No.
+void TestFramework::realYesNoBoxAnswers_data() {
+    QTest::addColumn<int>("press"); // a QMessageBox button, or 0 for Esc
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << IDYES;
+    QTest::newRow("no") << int(QMessageBox::No) << IDNO;
+    QTest::newRow("esc") << 0 << IDNO;
+}
+
+void TestFramework::realYesNoBoxAnswers() {
+    QFETCH(int, press);
+    QFETCH(int, answer);
+    OpenDialog d;
+    bool hadOk = true;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        hadOk = box->button(QMessageBox::Ok) != nullptr;
+        if (press)
+            box->button(QMessageBox::StandardButton(press))->click();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    closer.start(10);
+    QCOMPARE(d.dlg->MessageBox("作成を中止しますか？", "MORVANE", MB_YESNO), answer);
+    QVERIFY(!hadOk);
 }
 
 // Qt's own texts speak Japanese once a dialog exists: an edit's context

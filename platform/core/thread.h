@@ -13,6 +13,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// Empty leftovers of 16-bit pointers; the engine uses the words as names.
+#undef far
+#undef near
 #else
 #include <cstddef>
 #include <cstdint>

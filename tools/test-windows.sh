@@ -20,6 +20,7 @@ mkdir -p "$WINEPREFIX"
 display_file=$(mktemp)
 Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
 for ((i = 0; i < 100; i++)); do [[ -s $display_file ]] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$display_file")
 rm -f "$display_file"

@@ -27,18 +27,8 @@ fail() {
     exit 1
 }
 
-wait_window() { # NAME SECONDS: prints the id of a visible window so named
-    local id
-    for ((i = 0; i < ${2:-30} * 10; i++)); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        [[ -n $id ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
-keys() { xdotool key --delay 40 "$@"; }
-type_text() { xdotool type --delay 30 "$1"; }
+key_delay=40 type_delay=30 box_settle=0.3
+source "$(dirname "$0")/../e2e/x_keys.sh"
 
 start_program() {
     wine "$program" >/dev/null 2>&1 &
@@ -48,21 +38,6 @@ start_program() {
     sleep 1
     xdotool windowfocus --sync "$main_window"
     sleep 1
-}
-
-# Waits for the notice captioned $1, checks its owner is still there and
-# dismisses it with Enter.
-dismiss_box() {
-    local box
-    box=$(wait_window "$1" "${2:-60}") || fail "no message box captioned '$1'"
-    xdotool windowfocus --sync "$box"
-    sleep 0.3
-    keys Return
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "the message box '$1' did not close"
 }
 
 # The file $1 made between the seconds $2 and $3 is the cli's file of one
@@ -104,7 +79,7 @@ keys Tab ctrl+a && type_text 30
 keys Tab ctrl+a && type_text "$text_file"
 from=$(date +%s)
 keys Tab Tab space                      # past the trio's checked button to the start
-dismiss_box "$text_file"
+dismiss_box "$text_file" 60
 check_key "$text_file" "$from" "$(date +%s)" text --records 1000 --length 30
 
 end_program
@@ -118,7 +93,7 @@ keys Tab ctrl+a && type_text 6
 keys Tab ctrl+a && type_text "$csv_file"
 from=$(date +%s)
 keys Tab Tab space
-dismiss_box "$csv_file"
+dismiss_box "$csv_file" 60
 check_key "$csv_file" "$from" "$(date +%s)" csv --records 500 --fields 4 --field-length 6
 end_program
 echo "TEXT and CSV files ok; Esc at rest ok"

@@ -21,6 +21,7 @@
 #include "platform/win32/text_utf16.h"
 #include "platform/win32/win32_access.h"
 #include "screenshot.h"
+#include "tests/dialog/shared_state.h"
 
 namespace {
 
@@ -61,15 +62,6 @@ bool PumpUntil(HWND dialog, const std::function<bool()>& done, DWORD timeoutMs =
     return true;
 }
 
-void ResetSharedState() {
-    ResetGenSettings();
-    RunState.running.store(0);
-    RunState.active.store(0);
-    RunState.bytesWritten = 0;
-    RunState.outcome = RunOutcome::None;
-    RunState.error = 0;
-    RunParam.path[0] = '\0';
-}
 
 struct Box {
     std::string text, caption;

@@ -22,4 +22,3 @@ bool CCmdTarget::DispatchToMap(UINT message, UINT code, UINT id, MessageArgs& ar
     }
     return false;
 }
-

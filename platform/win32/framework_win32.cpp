@@ -32,8 +32,8 @@ LRESULT Win32WindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) {
         // The whole text, whatever its length, then cut as UTF-8.
         const LRESULT length = SendMessageW(m_hwnd, WM_GETTEXTLENGTH, 0, 0);
         std::wstring text(std::size_t(std::max<LRESULT>(length, 0)) + 1, L'\0');
-        const LRESULT got = SendMessageW(m_hwnd, WM_GETTEXT, WPARAM(text.size()),
-                                         LPARAM(text.data()));
+        const LRESULT got =
+            SendMessageW(m_hwnd, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
         text.resize(std::size_t(std::max<LRESULT>(got, 0)));
         return CopyTextOut(Utf8(text), wParam, reinterpret_cast<char*>(lParam));
     }
@@ -235,8 +235,9 @@ INT_PTR DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kShowMessageBox:
         // A dialog procedure hands a message's result back through
         // DWLP_MSGRESULT.
-        SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT,
-                          ShowMessageBoxNow(m_hwnd, *reinterpret_cast<const MessageBoxRequest*>(lParam)));
+        SetWindowLongPtrW(
+            m_hwnd, DWLP_MSGRESULT,
+            ShowMessageBoxNow(m_hwnd, *reinterpret_cast<const MessageBoxRequest*>(lParam)));
         return TRUE;
     case WM_NCDESTROY:
         SetWindowLongPtrW(m_hwnd, DWLP_USER, 0);
@@ -265,9 +266,9 @@ BOOL CDialog::CreateFromTemplate(bool modal) {
     m_window = new DialogWindow(this, modal);
     if (modal)
         return TRUE; // DoModal runs the dialog manager's own loop
-    HWND hwnd = CreateDialogIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()), nullptr,
-        DialogWindow::Procedure, LPARAM(m_window));
+    HWND hwnd = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                           reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
+                                           nullptr, DialogWindow::Procedure, LPARAM(m_window));
     if (!hwnd) {
         delete std::exchange(m_window, nullptr);
         return FALSE;

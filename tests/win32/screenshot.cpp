@@ -23,7 +23,8 @@ void Be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
         out.push_back(std::uint8_t(v >> s));
 }
 
-void Chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+void Chunk(std::vector<std::uint8_t>& png, const char* type,
+           const std::vector<std::uint8_t>& data) {
     Be32(png, std::uint32_t(data.size()));
     std::vector<std::uint8_t> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());

@@ -62,7 +62,6 @@ bool PumpUntil(HWND dialog, const std::function<bool()>& done, DWORD timeoutMs =
     return true;
 }
 
-
 struct Box {
     std::string text, caption;
     UINT type;
@@ -85,7 +84,8 @@ protected:
         ASSERT_TRUE(dlg->Create());
         hwnd = WindowOf(dlg.get());
         ASSERT_NE(hwnd, nullptr);
-        PumpUntil(hwnd, [] { return false; }, 50);
+        PumpUntil(
+            hwnd, [] { return false; }, 50);
     }
     void TearDown() override {
         PumpUntil(hwnd, [] { return RunState.active.load() == 0; });
@@ -119,11 +119,15 @@ protected:
         if (!IsDialogMessageW(hwnd, &msg))
             DispatchMessageW(&msg);
     }
-    void press(int id) { SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(item(id))); }
+    void press(int id) {
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(item(id)));
+    }
     bool waitForBoxes(std::size_t n) {
         return PumpUntil(hwnd, [&] { return boxes.size() >= n && RunState.active.load() == 0; });
     }
-    std::string pathOf(const char* name) const { return Utf8((folder / std::filesystem::u8path(name)).wstring()); }
+    std::string pathOf(const char* name) const {
+        return Utf8((folder / std::filesystem::u8path(name)).wstring());
+    }
 
     std::filesystem::path folder;
     std::unique_ptr<CMorvaneDlg> dlg;
@@ -160,7 +164,8 @@ TEST_F(Win32Dialog, ControlsAreTheTemplatesInItsOrder) {
                              (radio ? WS_TABSTOP : 0));
         const bool ownEdge = !lstrcmpiW(cls, L"Edit") || !lstrcmpiW(cls, L"msctls_progress32");
         const DWORD style = DWORD(GetWindowLongW(child, GWL_STYLE));
-        EXPECT_EQ(style & mask & (ownEdge ? ~WS_BORDER : ~0u), it.style & mask & (ownEdge ? ~WS_BORDER : ~0u));
+        EXPECT_EQ(style & mask & (ownEdge ? ~WS_BORDER : ~0u),
+                  it.style & mask & (ownEdge ? ~WS_BORDER : ~0u));
         // Place and size are converted apart, as the dialog manager does.
         RECT expected{it.x, it.y, it.cx, it.cy};
         MapDialogRect(hwnd, &expected);
@@ -182,11 +187,18 @@ TEST_F(Win32Dialog, OpensWithTheDefaultsAndFocusOnTheTextStart) {
         int id;
         const char* text;
     } kOpened[] = {
-        {IDC_TEXT_COUNT, "1000000"}, {IDC_TEXT_RECLEN, "254"},  {IDC_TEXT_SIZE, "256M 000K 000"},
-        {IDC_CSV_COUNT, "1000000"},  {IDC_CSV_FIELDS, "32"},    {IDC_CSV_FIELDLEN, "8"},
-        {IDC_CSV_RECLEN, "287"},     {IDC_CSV_SIZE, "289M 000K 000"},
-        {IDC_TEXT_PATH, "C:\\TEMP\\SAMPLE.txt"}, {IDC_CSV_PATH, "C:\\TEMP\\SAMPLE.csv"},
-        {IDC_PERCENT, "0"},          {IDC_BYTES, "000,000,000"},
+        {IDC_TEXT_COUNT, "1000000"},
+        {IDC_TEXT_RECLEN, "254"},
+        {IDC_TEXT_SIZE, "256M 000K 000"},
+        {IDC_CSV_COUNT, "1000000"},
+        {IDC_CSV_FIELDS, "32"},
+        {IDC_CSV_FIELDLEN, "8"},
+        {IDC_CSV_RECLEN, "287"},
+        {IDC_CSV_SIZE, "289M 000K 000"},
+        {IDC_TEXT_PATH, "C:\\TEMP\\SAMPLE.txt"},
+        {IDC_CSV_PATH, "C:\\TEMP\\SAMPLE.csv"},
+        {IDC_PERCENT, "0"},
+        {IDC_BYTES, "000,000,000"},
     };
     for (const auto& c : kOpened)
         EXPECT_EQ(text(c.id), c.text) << c.id;
@@ -248,8 +260,8 @@ TEST_F(Win32Dialog, ControlsAskForTheirColoursThroughTheMessageMap) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.id);
         SetTextColor(dc, RGB(1, 2, 3));
-        const auto brush = HBRUSH(SendMessageW(hwnd, c.message, WPARAM(dc),
-                                               LPARAM(c.id ? item(c.id) : hwnd)));
+        const auto brush =
+            HBRUSH(SendMessageW(hwnd, c.message, WPARAM(dc), LPARAM(c.id ? item(c.id) : hwnd)));
         LOGBRUSH info{};
         ASSERT_TRUE(GetObjectW(brush, sizeof info, &info));
         EXPECT_EQ(info.lbColor, c.brush);
@@ -262,7 +274,8 @@ TEST_F(Win32Dialog, ControlsAskForTheirColoursThroughTheMessageMap) {
     }
     ReleaseDC(hwnd, dc);
     // The drag icon of the minimised dialog is the program's icon.
-    EXPECT_EQ(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0), SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
+    EXPECT_EQ(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0),
+              SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
 }
 
 // A TEXT and a CSV file through the start buttons, to Japanese names:
@@ -290,7 +303,8 @@ TEST_F(Win32Dialog, RunsMakeTheFilesOfTheirKey) {
     EXPECT_EQ(boxes[1].caption, csvPath);
     EXPECT_EQ(ReadFile(std::filesystem::u8path(csvPath)),
               ReadFile(MORVANE_TEST_DATA "/csv_alnum_2x3x4.bin"));
-    PumpUntil(hwnd, [] { return false; }, 100);
+    PumpUntil(
+        hwnd, [] { return false; }, 100);
     EXPECT_TRUE(IsWindowEnabled(item(IDC_TEXT_COUNT)));
     EXPECT_EQ(text(IDC_BYTES), "000,000,000");
     EXPECT_EQ(SendMessageW(item(IDC_PROGRESS), PBM_GETPOS, 0, 0), 0);
@@ -305,7 +319,8 @@ TEST_F(Win32Dialog, EscEndsTheDialogAtRestButNotDuringARun) {
     EXPECT_EQ(EndResultForTesting(dlg.get()), 0);
     ASSERT_TRUE(waitForBoxes(1));
     EXPECT_EQ(boxes[0].text, kCreated);
-    PumpUntil(hwnd, [] { return false; }, 100);
+    PumpUntil(
+        hwnd, [] { return false; }, 100);
     key(VK_ESCAPE);
     EXPECT_EQ(EndResultForTesting(dlg.get()), IDCANCEL);
 }
@@ -375,7 +390,8 @@ bool StandInFor(const wchar_t* face) {
 TEST_F(Win32Dialog, CaptionsFitTheirControls) {
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
-    PumpUntil(hwnd, [] { return false; }, 300);
+    PumpUntil(
+        hwnd, [] { return false; }, 300);
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
@@ -383,8 +399,10 @@ TEST_F(Win32Dialog, CaptionsFitTheirControls) {
     HWND child = GetWindow(hwnd, GW_CHILD);
     for (std::size_t i = 0; i < t->itemCount; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
         const DialogItemTemplate& it = t->items[i];
-        const bool radio = (it.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && !strcmp(it.windowClass, "BUTTON");
-        const bool push = !strcmp(it.windowClass, "BUTTON") && (it.style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
+        const bool radio =
+            (it.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && !strcmp(it.windowClass, "BUTTON");
+        const bool push =
+            !strcmp(it.windowClass, "BUTTON") && (it.style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
         const bool caption = !strcmp(it.windowClass, "STATIC");
         if (!*it.text || !(radio || push || caption) || it.id == IDCANCEL)
             continue;
@@ -415,11 +433,13 @@ TEST_F(Win32Dialog, CaptionsFitTheirControls) {
         // 86 at 96 dpi (it fits at 144): the stand-in's kana are wider.
         // That one overflow, and no larger, is the stand-in's.
         const bool standIn = Utf8(face) != t->fontFace || StandInFor(face);
-        const int allowance = standIn && dpi == 96 && std::string(it.text) == "　出力ファイル名" ? 2 : 0;
+        const int allowance =
+            standIn && dpi == 96 && std::string(it.text) == "　出力ファイル名" ? 2 : 0;
         EXPECT_LE(widest, room + allowance) << it.text << " at " << dpi << " dpi";
     }
     if (const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR")) {
-        const std::string file = std::string(dir) + "/dialog_win32_" + std::to_string(dpi) + "dpi.png";
+        const std::string file =
+            std::string(dir) + "/dialog_win32_" + std::to_string(dpi) + "dpi.png";
         EXPECT_TRUE(SaveWindowPng(hwnd, file));
     }
 }

@@ -2,7 +2,7 @@
 // dialog has ended, lets the program end. It keeps no state of its own.
 #pragma once
 
-#include "platform/qt/framework.h"
+#include "platform/framework.h"
 
 class CMorvaneApp : public CWinApp {
 public:

@@ -85,6 +85,7 @@ void CMorvaneDlg::DoDataExchange(CDataExchange* pDX) {
 
 BEGIN_MESSAGE_MAP(CMorvaneDlg, CDialogEx)
 ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_MAKE_TEXT, OnMakeText)
 ON_BN_CLICKED(IDOK, OnMakeCsv)
 ON_EN_CHANGE(IDC_TEXT_COUNT, OnTextSettingChange)
@@ -157,6 +158,11 @@ void CMorvaneDlg::OnPaint() {
     GetClientRect(&rect);
     dc.DrawIcon(CentredIconOffset(rect.Width(), iconWidth),
                 CentredIconOffset(rect.Height(), iconHeight), m_hIcon);
+}
+
+// The cursor shown while the minimised dialog is dragged: its own icon.
+HCURSOR CMorvaneDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
 }
 
 int CentredIconOffset(int clientExtent, int iconExtent) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dialog/run_displays.h"
-#include "platform/qt/framework.h"
+#include "platform/framework.h"
 #include "res/resource.h"
 
 // The timer that watches a run.
@@ -30,6 +30,7 @@ protected:
 
     // Painting and colours.
     void OnPaint();
+    HCURSOR OnQueryDragIcon();
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     // Size calculation.

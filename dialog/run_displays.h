@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/run.h"
-#include "platform/qt/framework.h"
+#include "platform/framework.h"
 
 class RunDisplays final : public RunProgress {
 public:

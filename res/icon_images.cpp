@@ -2,7 +2,7 @@
 // images are compiled in by res/CMakeLists.txt). The group lists them largest
 // first, the order of the icon's directory, so a caller that wants one
 // size can take the first that fits.
-#include "platform/qt/dialog_template.h"
+#include "platform/dialog_template.h"
 #include "res/resource.h"
 
 #include <iterator>

@@ -4,7 +4,7 @@
 // and size in dialog units and its full style values. The named style sets
 // below are checked against the plain numbers, so a slip in either shows
 // at compile time.
-#include "platform/qt/dialog_template.h"
+#include "platform/dialog_template.h"
 #include "res/resource.h"
 
 #include <iterator>

@@ -1,36 +1,59 @@
 #!/usr/bin/env bash
-# Cross-builds the engine, morvane-cli and their tests for 64-bit Windows
-# (MinGW-w64, GoogleTest from Debian's sources), runs the tests under wine,
-# and checks that the Windows program writes byte for byte the files of the
-# Linux one (build/cli/morvane-cli, made by tools/test.sh or tools/build.sh).
-# The dialog is not built: that needs Qt for Windows (see README.md).
+# Cross-builds the engine, morvane-cli, the dialog program morvane.exe (on
+# the Win32 back end) and their tests for 64-bit Windows (MinGW-w64,
+# GoogleTest from Debian's sources), runs the tests under wine in a virtual
+# X server, and checks that the Windows program writes byte for byte the
+# files of the Linux one (build/cli/morvane-cli, made by tools/test.sh or
+# tools/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
 
-tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64 googletest
+tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool fonts-ipafont-gothic
 
 build=build-windows
 linux_cli=build/cli/morvane-cli
-# A wine of our own in the build directory, quiet, with no display needed.
+# A wine of our own in the build directory, quiet, with an X server of its
+# own for the dialog.
 export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY
 mkdir -p "$WINEPREFIX"
+display_file=$(mktemp)
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$display_file" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+for ((i = 0; i < 100; i++)); do [[ -s $display_file ]] && break; sleep 0.1; done
+export DISPLAY=:$(head -n 1 "$display_file")
+rm -f "$display_file"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF \
+    -DMORVANE_BUILD_BENCH=OFF \
     -DMORVANE_GTEST_SOURCE_DIR=/usr/src/googletest
 # The prefix set up once, and one wine server for the test discovery at
 # build time and every test, rather than one started per program.
 wineboot -i >/dev/null 2>&1 || true
+# The dialog's font, which Windows has and wine has not, drawn in the
+# proportional IPA gothic: real Japanese text in the screenshots.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "MS UI Gothic" /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
 wineserver -p 2>/dev/null || true  # already running: that one serves
-trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 cmake --build "$build" --parallel
 # A test may die of wine itself ("wine client error: recvmsg: Connection
 # reset by peer" when its server goes away under a busy machine); such a
 # test is run once more, and a second failure is a failure.
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j2 --repeat until-pass:2
+
+# Every caption fits its control at 144 dpi too (ctest ran at 96); the
+# screenshots of both are in build-windows/tests/win32/.
+set_dpi() {
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    wineserver -k 2>/dev/null || true # a new server reads the resolution afresh
+    wineserver -p 2>/dev/null || true
+}
+set_dpi 144
+(cd "$build/tests/win32" && MORVANE_SCREENSHOT_DIR=$PWD wine ./test_win32_dialog.exe --gtest_filter='*CaptionsFit*') ||
+    { set_dpi 96; echo "FAIL: a caption does not fit at 144 dpi" >&2; exit 1; }
+set_dpi 96
 
 # The same files from both programs.
 [[ -x $linux_cli ]] || { echo "$linux_cli is missing: run tools/build.sh first" >&2; exit 1; }

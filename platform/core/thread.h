@@ -3,11 +3,24 @@
 // so the returned value only tells whether the thread was started.
 #pragma once
 
+#ifdef _WIN32
+// The system's own CreateThread, DWORD and HANDLE. The handle it returns is
+// the caller's; the program only tests it for null.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// Empty leftovers of 16-bit pointers; the engine uses the words as names.
+#undef far
+#undef near
+#else
 #include <cstddef>
 #include <cstdint>
 
-// The two Windows types this call is written in; the same as the window
-// layer's, declared here so that threads need nothing from a window layer.
+// The types this call is written in, with the values Windows gives them.
 using DWORD = std::uint32_t;
 using HANDLE = void*;
 using LPTHREAD_START_ROUTINE = DWORD (*)(void* param);
@@ -18,3 +31,4 @@ using LPTHREAD_START_ROUTINE = DWORD (*)(void* param);
 // threadId, when given, receives a number that names the thread.
 HANDLE CreateThread(void* security, std::size_t stackSize, LPTHREAD_START_ROUTINE routine,
                     void* param, DWORD flags, DWORD* threadId);
+#endif

@@ -30,7 +30,8 @@
 #include <limits>
 #include <utility>
 
-#include "platform/qt/dialog_template.h"
+#include "platform/backend.h"
+#include "platform/dialog_template.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/qt_private.h"
@@ -38,20 +39,8 @@
 
 namespace {
 
-unsigned g_timerSpeedup = 1;
-
-// Copies text as WM_GETTEXT does: at most size - 1 bytes, cut before a
-// character that would not fit whole, then a zero.
 LRESULT CopyText(const QString& text, WPARAM size, char* out) {
-    if (size == 0 || !out)
-        return 0;
-    const QByteArray bytes = text.toUtf8();
-    std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), std::size_t(size - 1));
-    while (n > 0 && n < std::size_t(bytes.size()) && (uchar(bytes[qsizetype(n)]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(out, bytes.constData(), n);
-    out[n] = '\0';
-    return LRESULT(n);
+    return CopyTextOut(text.toUtf8().toStdString(), size, out);
 }
 
 // BM_SETCHECK may clear the checked button of an exclusive group, which
@@ -478,7 +467,7 @@ UINT_PTR DialogWindow::setTimer(UINT_PTR id, UINT elapse) {
         timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this, id] { m_dialog->DispatchTimer(id); });
     }
-    timer->start(int(std::max<UINT>(1, elapse / g_timerSpeedup)));
+    timer->start(int(TimerPeriodForBackEnd(elapse)));
     return id;
 }
 
@@ -576,12 +565,6 @@ void DialogWindow::accept() {
 
 // --- CDialog --------------------------------------------------------------
 
-CDialog::CDialog(UINT templateId, CWnd*) : m_templateId(templateId) {}
-
-CDialog::~CDialog() {
-    DestroyWindow();
-}
-
 BOOL CDialog::Create() {
     return CreateFromTemplate(false);
 }
@@ -621,27 +604,11 @@ void CDialog::DestroyWindow() {
     delete std::exchange(m_window, nullptr);
 }
 
-BOOL CDialog::OnInitDialog() {
-    CDataExchange dx(this);
-    DoDataExchange(&dx);
-    return TRUE;
-}
-
-void CDialog::DoDataExchange(CDataExchange*) {}
-
 void CDialog::EndDialog(int result) {
     m_ended = true;
     m_endResult = result;
     if (m_window)
         m_window->endWith(result);
-}
-
-void CDialog::OnOK() {
-    EndDialog(IDOK);
-}
-
-void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
 }
 
 void CDialog::OnPaint() {
@@ -661,42 +628,6 @@ HBRUSH CDialog::OnCtlColor(CDC* dc, CWnd*, UINT type) {
     return type == CTLCOLOR_EDIT ? &base : &face;
 }
 
-void CDialog::DispatchCommand(int id, UINT code) {
-    MessageArgs args;
-    if (DispatchToMap(WM_COMMAND, code, UINT(id), args))
-        return;
-    if (code == BN_CLICKED && id == IDOK)
-        OnOK();
-    else if (code == BN_CLICKED && id == IDCANCEL)
-        OnCancel();
-}
-
-void CDialog::DispatchTimer(UINT_PTR id) {
-    MessageArgs args{.timerId = id};
-    DispatchToMap(WM_TIMER, 0, 0, args);
-}
-
-void CDialog::DispatchPaint() {
-    MessageArgs args;
-    if (!DispatchToMap(WM_PAINT, 0, 0, args))
-        OnPaint();
-}
-
-void CDialog::DispatchWindowLost() {
-    OnWindowLost();
-}
-
-void CDialog::OnWindowLost() {
-    EndDialog(IDCANCEL);
-}
-
-HBRUSH CDialog::DispatchCtlColor(CDC* dc, CWnd* control, UINT type) {
-    MessageArgs args{.dc = dc, .control = control, .colourType = type};
-    if (DispatchToMap(WM_CTLCOLOR_ANY, 0, 0, args))
-        return args.brush;
-    return OnCtlColor(dc, control, type);
-}
-
 CWnd* CDialog::GetDlgItem(int id) const {
     QtWindowHandle* h = m_window ? m_window->control(id) : nullptr;
     return h ? h->wrapper() : nullptr;
@@ -711,13 +642,8 @@ BOOL CDialog::KillTimer(UINT_PTR id) {
 }
 
 int CDialog::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
-    MessageBoxRequest request{text ? text : "", "", type};
-    if (caption)
-        request.caption = caption;
-    else if (CWinApp* app = AfxGetApp(); app && !app->m_appName.empty())
-        request.caption = app->m_appName;
-    else
-        request.caption = QCoreApplication::applicationName().toStdString();
+    const MessageBoxRequest request = MakeMessageBoxRequest(
+        text, caption, type, QCoreApplication::applicationName().toStdString());
     // The box belongs to the user-interface thread, whoever asks; the
     // window is looked at only there.
     // A window destroyed from outside can own nothing: the box then
@@ -743,10 +669,6 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
         return;
     control.Attach(item->GetSafeHwnd());
     static_cast<DialogWindow*>(DialogWidget(dialog))->bind(&control);
-}
-
-void SetTimerSpeedupForTesting(unsigned factor) {
-    g_timerSpeedup = factor ? factor : 1;
 }
 
 // --- Access for tests -----------------------------------------------------

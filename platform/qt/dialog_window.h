@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/qt/framework.h"
+#include "platform/framework.h"
 
 class QButtonGroup;
 class QTimer;

@@ -21,31 +21,10 @@
 #include <map>
 #include <memory>
 
-#include "platform/qt/dialog_template.h"
+#include "platform/backend.h"
+#include "platform/dialog_template.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/qt_private.h"
-
-// --- Message maps ---------------------------------------------------------
-
-const MessageMap* CCmdTarget::GetThisMessageMap() {
-    static const MessageMapEntry entries[] = {{0, 0, 0, nullptr}};
-    static const MessageMap map = {nullptr, &entries[0]};
-    return &map;
-}
-
-bool CCmdTarget::DispatchToMap(UINT message, UINT code, UINT id, MessageArgs& args) {
-    for (const MessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
-        for (const MessageMapEntry* e = map->entries; e->handler; ++e) {
-            if (e->message != message)
-                continue;
-            if (message == WM_COMMAND && (e->code != code || e->id != id))
-                continue;
-            e->handler(this, args);
-            return true;
-        }
-    }
-    return false;
-}
 
 // --- Graphics objects -----------------------------------------------------
 
@@ -129,17 +108,6 @@ void EnsureClassicLook() {
 
 // --- Message boxes --------------------------------------------------------
 
-namespace {
-std::function<int(const MessageBoxRequest&)>& MessageBoxHook() {
-    static std::function<int(const MessageBoxRequest&)> hook;
-    return hook;
-}
-} // namespace
-
-void SetMessageBoxHookForTesting(std::function<int(const MessageBoxRequest&)> hook) {
-    MessageBoxHook() = std::move(hook);
-}
-
 int CaptionWidth(const QString& caption) {
     // The window manager draws the title in a font of its own, commonly a
     // bold one a little larger than the application's; beside it come the
@@ -162,11 +130,28 @@ void WidenForCaption(QMessageBox& box) {
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+namespace {
+QMessageBox::Icon IconOf(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+} // namespace
+
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
-    if (MessageBoxHook())
-        return MessageBoxHook()(request);
-    const bool yesNo = (request.type & 0xF) == MB_YESNO;
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(request.caption.c_str()),
+    if (MessageBoxHookForBackEnd())
+        return MessageBoxHookForBackEnd()(request);
+    const bool yesNo = (request.type & MB_TYPEMASK) == MB_YESNO;
+    QMessageBox box(IconOf(request.type), QString::fromUtf8(request.caption.c_str()),
                     QString::fromUtf8(request.text.c_str()),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     // The caption can be what the box is for: the completion notice names
@@ -179,33 +164,13 @@ int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
         box.setEscapeButton(QMessageBox::No);
     }
     const int pressed = box.exec();
-    if (yesNo)
-        return pressed == QMessageBox::Yes ? IDYES : IDNO;
-    return IDOK;
+    if (!yesNo)
+        return IDOK;
+    // A Yes/No box has no cancel: closing it otherwise is not a yes.
+    return pressed == QMessageBox::Yes ? IDYES : IDNO;
 }
 
 // --- Application ----------------------------------------------------------
-
-namespace {
-CWinApp* g_app = nullptr;
-}
-
-CWinApp::CWinApp(const char* appName) : m_appName(appName ? appName : "") {
-    g_app = this;
-}
-
-CWinApp::~CWinApp() {
-    if (g_app == this)
-        g_app = nullptr;
-}
-
-BOOL CWinApp::InitInstance() {
-    return TRUE;
-}
-
-int CWinApp::ExitInstance() {
-    return 0;
-}
 
 namespace {
 // One shared icon per id, as resource icons are on Windows: the program
@@ -232,10 +197,6 @@ HICON CWinApp::LoadIcon(UINT id) const {
     if (g_icons.empty())
         qAddPostRoutine(FreeIcons);
     return g_icons.emplace(id, std::move(data)).first->second.get();
-}
-
-CWinApp* AfxGetApp() {
-    return g_app;
 }
 
 int AfxWinMain(int argc, char** argv) {

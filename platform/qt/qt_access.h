@@ -5,7 +5,7 @@
 
 #include <QColor>
 
-#include "platform/qt/wintypes.h"
+#include "platform/wintypes.h"
 
 class QWidget;
 class CWnd;

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QThread>
 
-#include "platform/qt/framework.h"
+#include "platform/framework.h"
 
 struct BrushData {
     COLORREF color;

@@ -28,6 +28,7 @@
 #include "engine/gen_settings.h"
 #include "engine/run.h"
 #include "platform/qt/qt_access.h"
+#include "shared_state.h"
 
 struct RecordedBox {
     std::string text;
@@ -57,17 +58,6 @@ BEGIN_MESSAGE_MAP(ObservedDlg, CMorvaneDlg)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-// Back to the values the program starts with, so tests do not leak
-// settings into one another.
-inline void ResetSharedState() {
-    ResetGenSettings();
-    RunState.running.store(0);
-    RunState.active.store(0);
-    RunState.bytesWritten = 0;
-    RunState.outcome = RunOutcome::None;
-    RunState.error = 0;
-    RunParam.path[0] = '\0';
-}
 
 // Lets the event loop run until done() or the time is up; true when done.
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {

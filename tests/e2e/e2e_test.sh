@@ -21,20 +21,7 @@ fail() {
     exit 1
 }
 
-# Waits up to $2 seconds for a visible window whose name matches $1 and
-# prints its id.
-wait_window() {
-    local name=$1 limit=${2:-20} id
-    for ((i = 0; i < limit * 10; i++)); do
-        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
-        if [[ -n $id ]]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/x_keys.sh"
 
 start_program() {
     # The default paths live in the temporary folder; keep them in ours.
@@ -57,23 +44,6 @@ end_program() {
     kill -0 "$pid" 2>/dev/null && fail "Esc at rest did not end the program"
     wait "$pid" || true
     pid=
-}
-
-keys() { xdotool key --delay 30 "$@"; }
-type_text() { xdotool type --delay 20 "$1"; }
-
-# Dismisses the message box whose caption is $1 with Enter.
-dismiss_box() {
-    local box
-    box=$(wait_window "$1" "${2:-30}") || fail "no message box captioned '$1'"
-    xdotool windowfocus --sync "$box"
-    sleep 0.2
-    keys Return
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "the message box '$1' did not close"
 }
 
 # Checks that every line of $1 matches the regular expression $2 and that

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/framework.h"
+#include "platform/framework.h"
 #include "platform/qt/qt_access.h"
 #include "res/resource.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/qt/framework.h"
+#include "platform/framework.h"
 
 namespace {
 int passed = 0;

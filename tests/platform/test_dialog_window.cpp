@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/qt/dialog_template.h"
+#include "platform/dialog_template.h"
 #include "platform/qt/dialog_units.h"
 
 #include "platform_fixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/dialog_template.h"
+#include "platform/dialog_template.h"
 #include "res/resource.h"
 
 namespace {

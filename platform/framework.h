@@ -1,11 +1,13 @@
 // The application framework the dialog is written against: an application
 // object, a modal dialog built from a template, message maps, control
 // colouring, timers and message boxes. It mirrors the small part of the
-// Windows framework this program uses and is implemented on Qt Widgets;
-// no Qt type appears here, so the program's own code stays free of it.
+// Windows framework this program uses. Two back ends implement it: Win32
+// itself (platform/win32) and Qt Widgets (platform/qt); neither one's
+// types appear here beyond the Windows types of wintypes.h, so the
+// program's own code builds unchanged on both.
 //
 // Threads: everything here runs on the user-interface thread, except what
-// CWnd (platform/qt/wnd.h) sends from a worker and MessageBox, which
+// CWnd (platform/wnd.h) sends from a worker and MessageBox, which
 // are delivered to the user-interface thread synchronously.
 #pragma once
 
@@ -14,14 +16,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/qt/wnd.h"
+#include "platform/wnd.h"
 
 using INT_PTR = std::intptr_t;
 
 // --- Graphics objects -----------------------------------------------------
-
-struct BrushData;
-using HBRUSH = const BrushData*;
 
 // A solid brush. Its colour is what a control asking OnCtlColor fills its
 // background with.
@@ -34,11 +33,8 @@ public:
     operator HBRUSH() const { return m_brush; }
 
 private:
-    BrushData* m_brush;
+    HBRUSH m_brush;
 };
-
-struct IconData;
-using HICON = IconData*;
 
 struct CRect {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -59,10 +55,9 @@ public:
 
     // The control draws its text in this colour instead of the system's.
     void SetTextColor(COLORREF color) { m_textColor = color; }
-    // Text is always drawn over the control's own fill, which is what
-    // TRANSPARENT asks for and the only mode the program asks for; there is
-    // nothing to keep.
-    void SetBkMode(int /*mode*/) {}
+    // TRANSPARENT draws text over the control's own fill, the only mode
+    // the program asks for.
+    void SetBkMode(int mode) { m_bkMode = mode; }
     // Draws the icon at 32 x 32 pixels; FALSE outside a paint context.
     BOOL DrawIcon(int x, int y, HICON icon);
 
@@ -73,6 +68,7 @@ private:
     friend class CDialog;
     friend class DialogWindow;
     std::optional<COLORREF> m_textColor; // none: the system's
+    std::optional<int> m_bkMode;         // none: the system's
 };
 
 // Paint context of a window while it handles WM_PAINT.
@@ -81,11 +77,6 @@ public:
     explicit CPaintDC(CWnd* window);
     ~CPaintDC() override;
 };
-
-constexpr int SM_CXICON = 11;
-constexpr int SM_CYICON = 12;
-// 32 for the icon size, 0 for anything else.
-int GetSystemMetrics(int index);
 
 // --- Message maps ---------------------------------------------------------
 
@@ -100,6 +91,7 @@ struct MessageArgs {
     CWnd* control = nullptr;
     UINT colourType = 0;
     HBRUSH brush = nullptr;
+    HCURSOR cursor = nullptr; // a drag icon handler's answer
 };
 
 // The message value that stands for every control-colour message.
@@ -168,6 +160,9 @@ private:
 #define ON_EN_CHANGE(id, memberFn)                                                                 \
     MESSAGE_MAP_ENTRY_(WM_COMMAND, EN_CHANGE, id, static_cast<ThisClass*>(t)->memberFn())
 #define ON_WM_PAINT() MESSAGE_MAP_ENTRY_(WM_PAINT, 0, 0, static_cast<ThisClass*>(t)->OnPaint())
+#define ON_WM_QUERYDRAGICON()                                                                      \
+    MESSAGE_MAP_ENTRY_(WM_QUERYDRAGICON, 0, 0,                                                     \
+                       a.cursor = static_cast<ThisClass*>(t)->OnQueryDragIcon())
 #define ON_WM_TIMER()                                                                              \
     MESSAGE_MAP_ENTRY_(WM_TIMER, 0, 0, static_cast<ThisClass*>(t)->OnTimer(a.timerId))
 #define ON_WM_CTLCOLOR()                                                                           \
@@ -212,7 +207,7 @@ public:
 // window is destroyed.
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 
-class DialogWindow; // the Qt side of a dialog
+class DialogWindow; // the back end's side of a dialog
 
 // A dialog built from a template. The window, not the object, answers
 // messages: SendMessage on the dialog takes WM_SETICON and WM_COMMAND (the
@@ -240,8 +235,9 @@ public:
     void DestroyWindow();
     virtual BOOL OnInitDialog();
     void EndDialog(int result);
-    // The dialog's window was destroyed by another program (a window
-    // manager's destroy under X11): nobody can see or use it any more, and
+    // The dialog's window was destroyed by something other than the dialog
+    // (another program, through the window system): nobody can see or use
+    // it any more, and
     // its message boxes stand on their own. The default ends the dialog
     // with IDCANCEL at once.
     virtual void OnWindowLost();
@@ -257,9 +253,9 @@ public:
     BOOL KillTimer(UINT_PTR id);
 
     // Modal message box owned by this dialog, shown on the user-interface
-    // thread whichever thread asks; returns the button pressed (IDOK for
-    // MB_OK, IDYES or IDNO for MB_YESNO). Null caption: the application's
-    // name.
+    // thread whichever thread asks. type carries the buttons (MB_OK or
+    // MB_YESNO) and an MB_ICON... picture; returns the button pressed:
+    // IDOK, or IDYES / IDNO. Null caption: the application's name.
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
 
     BOOL IsIconic() const;
@@ -280,6 +276,8 @@ private:
     void DispatchCommand(int id, UINT code);
     void DispatchTimer(UINT_PTR id);
     void DispatchPaint();
+    // The drag icon of the minimised dialog; null: the system's own.
+    HCURSOR DispatchQueryDragIcon();
     void DispatchWindowLost();
     HBRUSH DispatchCtlColor(CDC* dc, CWnd* control, UINT type);
 

@@ -1,6 +1,6 @@
 // CWnd forwards everything to its window; an unattached object is inert so
 // that code holding a control that was never bound cannot crash.
-#include "platform/qt/wnd.h"
+#include "platform/wnd.h"
 
 WindowHandle* CWnd::Detach() {
     WindowHandle* window = m_hWnd;

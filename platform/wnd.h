@@ -10,7 +10,7 @@
 // and reports failure.
 #pragma once
 
-#include "platform/qt/wintypes.h"
+#include "platform/wintypes.h"
 
 // One window of a user-interface back end. A handle lives as long as its
 // window: whoever holds one must be done with it before the window goes.

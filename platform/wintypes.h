@@ -1,11 +1,32 @@
 // The handful of Windows types, message numbers and style bits that this
-// program's code is written against. The values are the platform's own, so
-// that code written for Windows reads the same here and numbers that tests
-// compare (styles, message ids) mean what they mean there. Only what the
-// program uses is listed; this is not a general Windows header.
+// program's code is written against. On Windows they are the system's own,
+// from <windows.h> and <commctrl.h>; elsewhere they are declared here with
+// the platform's own values, so that code written for Windows reads the same
+// and numbers that tests compare (styles, message ids) mean what they mean
+// there. Only what the program uses is listed; this is not a general
+// Windows header.
 #pragma once
 
 #include <cstdint>
+
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <commctrl.h>
+
+// A resource compiler's name for a control nobody addresses.
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+
+#else
 
 using BOOL = int;
 using UINT = unsigned int;
@@ -56,6 +77,7 @@ constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
+constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
@@ -86,11 +108,17 @@ constexpr int TRANSPARENT = 1;
 // Command ids and message box styles and results.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDC_STATIC = -1;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
-constexpr int IDC_STATIC = -1;
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_TYPEMASK = 0x000F;
+constexpr UINT MB_ICONERROR = 0x0010;
+constexpr UINT MB_ICONQUESTION = 0x0020;
+constexpr UINT MB_ICONWARNING = 0x0030;
+constexpr UINT MB_ICONINFORMATION = 0x0040;
+constexpr UINT MB_ICONMASK = 0x00F0;
 
 // ShowWindow command.
 constexpr int SW_HIDE = 0;
@@ -135,3 +163,19 @@ constexpr DWORD SS_CENTERIMAGE = 0x0200;
 
 // Progress bar styles.
 constexpr DWORD PBS_SMOOTH = 0x01;
+
+// Graphics handles: what the platform layer hands out, opaque to the
+// program.
+struct BrushData;
+using HBRUSH = const BrushData*;
+struct IconData;
+using HICON = IconData*;
+// The cursor dragged for a minimised window: an icon, as on Windows.
+using HCURSOR = HICON;
+
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+// 32 for the icon size, 0 for anything else.
+int GetSystemMetrics(int index);
+
+#endif // _WIN32

@@ -1,0 +1,416 @@
+// The framework on Win32 itself: the dialog manager builds the dialog from
+// the template table (DialogBoxIndirectParamW), its dialog procedure turns
+// messages into the message map's calls, and the controls are the classic
+// system ones, reached through SendMessageW. Texts are UTF-8 in the
+// program and UTF-16 in every W call made here.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/dialog_template.h"
+#include "platform/win32/text_utf16.h"
+#include "platform/win32/win32_access.h"
+#include "platform/win32/win32_private.h"
+
+// --- Windows --------------------------------------------------------------
+
+Win32WindowHandle::Win32WindowHandle(HWND hwnd, int id, CWnd* wrapper)
+    : m_hwnd(hwnd), m_id(id), m_wrapper(wrapper) {
+    if (!m_wrapper)
+        m_ownWrapper.Attach(this);
+}
+
+LRESULT Win32WindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETTEXT: {
+        const std::wstring text = Utf16(lParam ? reinterpret_cast<const char*>(lParam) : "");
+        return SendMessageW(m_hwnd, WM_SETTEXT, 0, LPARAM(text.c_str()));
+    }
+    case WM_GETTEXT: {
+        // The whole text, whatever its length, then cut as UTF-8.
+        const LRESULT length = SendMessageW(m_hwnd, WM_GETTEXTLENGTH, 0, 0);
+        std::wstring text(std::size_t(std::max<LRESULT>(length, 0)) + 1, L'\0');
+        const LRESULT got =
+            SendMessageW(m_hwnd, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+        text.resize(std::size_t(std::max<LRESULT>(got, 0)));
+        return CopyTextOut(Utf8(text), wParam, reinterpret_cast<char*>(lParam));
+    }
+    default:
+        return SendMessageW(m_hwnd, message, wParam, lParam);
+    }
+}
+
+BOOL Win32WindowHandle::Enable(BOOL enable) {
+    return ::EnableWindow(m_hwnd, enable) ? TRUE : FALSE;
+}
+
+BOOL Win32WindowHandle::Show(int command) {
+    return ::ShowWindow(m_hwnd, command) ? TRUE : FALSE;
+}
+
+void Win32WindowHandle::Focus() {
+    ::SetFocus(m_hwnd);
+}
+
+HWND WindowOf(const CWnd* window) {
+    auto* handle = window ? dynamic_cast<Win32WindowHandle*>(window->GetSafeHwnd()) : nullptr;
+    return handle ? handle->hwnd() : nullptr;
+}
+
+HWND ControlWindow(const CDialog* dialog, int id) {
+    return dialog ? WindowOf(dialog->GetDlgItem(id)) : nullptr;
+}
+
+// --- Graphics objects -----------------------------------------------------
+
+CBrush::CBrush(COLORREF color) : m_brush(CreateSolidBrush(color)) {}
+
+CBrush::~CBrush() {
+    DeleteObject(m_brush);
+}
+
+BOOL CDC::DrawIcon(int x, int y, HICON icon) {
+    if (!m_painter || !m_painter->hdc || !icon)
+        return FALSE;
+    return ::DrawIcon(m_painter->hdc, x, y, icon) ? TRUE : FALSE;
+}
+
+CPaintDC::CPaintDC(CWnd* window) {
+    if (HWND hwnd = WindowOf(window)) {
+        m_painter = new PainterData;
+        m_painter->hwnd = hwnd;
+        m_painter->hdc = BeginPaint(hwnd, &m_painter->paint);
+    }
+}
+
+CPaintDC::~CPaintDC() {
+    if (m_painter)
+        EndPaint(m_painter->hwnd, &m_painter->paint);
+    delete m_painter;
+}
+
+// --- The dialog window ----------------------------------------------------
+
+DialogWindow::~DialogWindow() {
+    detach();
+}
+
+Win32WindowHandle* DialogWindow::control(int id) const {
+    for (const auto& c : m_controls)
+        if (c->ControlId() == id)
+            return c.get();
+    return nullptr;
+}
+
+Win32WindowHandle* DialogWindow::byWindow(HWND hwnd) const {
+    if (m_self && m_self->hwnd() == hwnd)
+        return m_self.get();
+    for (const auto& c : m_controls)
+        if (c->hwnd() == hwnd)
+            return c.get();
+    return nullptr;
+}
+
+void DialogWindow::attach(HWND hwnd) {
+    m_hwnd = hwnd;
+    m_self = std::make_unique<Win32WindowHandle>(hwnd, 0, m_dialog);
+    m_dialog->Attach(m_self.get());
+    // The children in creation order are the template's items in order;
+    // the template gives each its id, IDC_STATIC included.
+    const DialogTemplate* t = FindDialogTemplate(m_dialog->m_templateId);
+    std::size_t index = 0;
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = t && index < t->itemCount ? t->items[index].id : GetDlgCtrlID(child);
+        m_controls.push_back(std::make_unique<Win32WindowHandle>(child, id, nullptr));
+        ++index;
+    }
+}
+
+void DialogWindow::detach() {
+    for (CWnd* member : m_bound)
+        member->Detach();
+    m_bound.clear();
+    if (m_self && m_dialog->GetSafeHwnd() == m_self.get())
+        m_dialog->Detach();
+    m_controls.clear();
+    m_self.reset();
+    m_timers.clear();
+    m_hwnd = nullptr;
+}
+
+void DialogWindow::centreInWorkArea() {
+    RECT area{}, window{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) || !GetWindowRect(m_hwnd, &window))
+        return;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const int x = area.left + (area.right - area.left - width) / 2;
+    const int y = area.top + (area.bottom - area.top - height) / 2;
+    SetWindowPos(m_hwnd, nullptr, std::max<int>(x, area.left), std::max<int>(y, area.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+UINT_PTR DialogWindow::setTimer(UINT_PTR id, UINT elapse) {
+    if (!m_hwnd || !::SetTimer(m_hwnd, id, TimerPeriodForBackEnd(elapse), nullptr))
+        return 0;
+    m_timers.insert(id);
+    return id;
+}
+
+BOOL DialogWindow::killTimer(UINT_PTR id) {
+    // Only a timer this dialog armed and has not killed counts as running.
+    if (!m_hwnd || m_timers.erase(id) == 0)
+        return FALSE;
+    ::KillTimer(m_hwnd, id);
+    return TRUE;
+}
+
+void DialogWindow::endWith(int result) {
+    m_endResult = result;
+    if (!m_hwnd)
+        return;
+    if (m_modal)
+        ::EndDialog(m_hwnd, result);
+    else
+        ::ShowWindow(m_hwnd, SW_HIDE);
+}
+
+HBRUSH DialogWindow::answerColours(UINT message, HDC hdc, HWND control) {
+    Win32WindowHandle* asking = byWindow(control);
+    CDC dc;
+    PainterData data;
+    data.hdc = hdc;
+    data.colourMessage = message;
+    data.colourControl = control;
+    dc.m_painter = &data;
+    const UINT type = message - WM_CTLCOLORMSGBOX;
+    CWnd* wnd = message == WM_CTLCOLORDLG ? m_dialog : (asking ? asking->wrapper() : nullptr);
+    const HBRUSH brush = m_dialog->DispatchCtlColor(&dc, wnd, type);
+    if (dc.m_textColor)
+        ::SetTextColor(hdc, *dc.m_textColor);
+    if (dc.m_bkMode)
+        ::SetBkMode(hdc, *dc.m_bkMode);
+    dc.m_painter = nullptr;
+    return brush;
+}
+
+INT_PTR CALLBACK DialogWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* window = reinterpret_cast<DialogWindow*>(lParam);
+        SetWindowLongPtrW(hwnd, DWLP_USER, LONG_PTR(window));
+        window->attach(hwnd);
+        window->centreInWorkArea();
+    }
+    auto* window = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (!window || !window->m_hwnd)
+        return FALSE;
+    return window->handle(message, wParam, lParam);
+}
+
+INT_PTR DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return m_dialog->OnInitDialog();
+    case WM_COMMAND:
+        m_dialog->DispatchCommand(short(LOWORD(wParam)), HIWORD(wParam));
+        return TRUE;
+    case WM_TIMER:
+        m_dialog->DispatchTimer(wParam);
+        return TRUE;
+    case WM_PAINT:
+        m_dialog->DispatchPaint();
+        return TRUE;
+    case WM_QUERYDRAGICON:
+        return INT_PTR(m_dialog->DispatchQueryDragIcon());
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return INT_PTR(answerColours(message, HDC(wParam), HWND(lParam)));
+    case kShowMessageBox:
+        // A dialog procedure hands a message's result back through
+        // DWLP_MSGRESULT.
+        SetWindowLongPtrW(
+            m_hwnd, DWLP_MSGRESULT,
+            ShowMessageBoxNow(m_hwnd, *reinterpret_cast<const MessageBoxRequest*>(lParam)));
+        return TRUE;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(m_hwnd, DWLP_USER, 0);
+        detach();
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+// --- CDialog --------------------------------------------------------------
+
+BOOL CDialog::Create() {
+    return CreateFromTemplate(false);
+}
+
+BOOL CDialog::CreateFromTemplate(bool modal) {
+    if (m_window)
+        return TRUE;
+    const DialogTemplate* t = FindDialogTemplate(m_templateId);
+    if (!t)
+        return FALSE;
+    m_ended = false;
+    m_endResult = 0;
+    const std::vector<WORD> memory = BuildDialogTemplate(*t);
+    m_window = new DialogWindow(this, modal);
+    if (modal)
+        return TRUE; // DoModal runs the dialog manager's own loop
+    HWND hwnd = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                           reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
+                                           nullptr, DialogWindow::Procedure, LPARAM(m_window));
+    if (!hwnd) {
+        delete std::exchange(m_window, nullptr);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+    const DialogTemplate* t = FindDialogTemplate(m_templateId);
+    if (!t || !CreateFromTemplate(true))
+        return -1;
+    const std::vector<WORD> memory = BuildDialogTemplate(*t);
+    const INT_PTR result = DialogBoxIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()), nullptr,
+        DialogWindow::Procedure, LPARAM(m_window));
+    delete std::exchange(m_window, nullptr);
+    return result;
+}
+
+void CDialog::DestroyWindow() {
+    if (m_window && m_window->hwnd() && !m_window->modal())
+        ::DestroyWindow(m_window->hwnd());
+    delete std::exchange(m_window, nullptr);
+}
+
+void CDialog::EndDialog(int result) {
+    m_ended = true;
+    m_endResult = result;
+    if (m_window)
+        m_window->endWith(result);
+}
+
+void CDialog::OnPaint() {
+    // Validates the face; the dialog manager has filled it already.
+    CPaintDC dc(this);
+}
+
+HBRUSH CDialog::OnCtlColor(CDC* dc, CWnd*, UINT type) {
+    // The system's colours and brush, as the window procedure's default
+    // answer sets them in the context.
+    const PainterData* data = dc ? dc->m_painter : nullptr;
+    if (!data || !m_window || !m_window->hwnd())
+        return nullptr;
+    return HBRUSH(DefWindowProcW(m_window->hwnd(), WM_CTLCOLORMSGBOX + type, WPARAM(data->hdc),
+                                 LPARAM(data->colourControl)));
+}
+
+CWnd* CDialog::GetDlgItem(int id) const {
+    Win32WindowHandle* h = m_window ? m_window->control(id) : nullptr;
+    return h ? h->wrapper() : nullptr;
+}
+
+UINT_PTR CDialog::SetTimer(UINT_PTR id, UINT elapse, void*) {
+    return m_window ? m_window->setTimer(id, elapse) : 0;
+}
+
+BOOL CDialog::KillTimer(UINT_PTR id) {
+    return m_window ? m_window->killTimer(id) : FALSE;
+}
+
+int ShowMessageBoxNow(HWND owner, const MessageBoxRequest& request) {
+    if (const auto& hook = MessageBoxHookForBackEnd())
+        return hook(request);
+    return MessageBoxW(owner, Utf16(request.text).c_str(), Utf16(request.caption).c_str(),
+                       request.type);
+}
+
+int CDialog::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
+    const MessageBoxRequest request = MakeMessageBoxRequest(text, caption, type, "morvane");
+    HWND owner = m_window ? m_window->hwnd() : nullptr;
+    // The box belongs to the dialog's thread, whoever asks: from another
+    // thread the request is sent there, and the sender waits.
+    if (owner && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId())
+        return int(SendMessageW(owner, kShowMessageBox, 0, LPARAM(&request)));
+    return ShowMessageBoxNow(owner, request);
+}
+
+BOOL CDialog::IsIconic() const {
+    return m_window && m_window->hwnd() && ::IsIconic(m_window->hwnd());
+}
+
+void CDialog::GetClientRect(CRect* rect) const {
+    if (!rect)
+        return;
+    RECT r{};
+    if (m_window && m_window->hwnd())
+        ::GetClientRect(m_window->hwnd(), &r);
+    *rect = CRect{r.left, r.top, r.right, r.bottom};
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+    auto* dialog = pDX ? dynamic_cast<CDialog*>(pDX->m_pDlgWnd) : nullptr;
+    DialogWindow::Bind(dialog, id, control);
+}
+
+void DialogWindow::Bind(CDialog* dialog, int id, CWnd& control) {
+    CWnd* item = dialog ? dialog->GetDlgItem(id) : nullptr;
+    if (!item || !dialog->m_window)
+        return;
+    control.Attach(item->GetSafeHwnd());
+    dialog->m_window->bind(&control);
+}
+
+int DialogWindow::EndResult(const CDialog* dialog) {
+    return dialog && dialog->m_ended ? dialog->m_endResult : 0;
+}
+
+int EndResultForTesting(const CDialog* dialog) {
+    return DialogWindow::EndResult(dialog);
+}
+
+// --- Application ----------------------------------------------------------
+
+HICON CWinApp::LoadIcon(UINT id) const {
+    // A shared resource icon at the system's icon size; never destroyed.
+    return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+}
+
+int AfxWinMain(int, char**) {
+    // The progress bar's class, which the template names.
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 0;
+    if (app->m_appName.empty()) {
+        // The program file's name without its extension.
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring name(path);
+        name = name.substr(name.find_last_of(L"\\/") + 1);
+        name = name.substr(0, name.find_last_of(L'.'));
+        app->m_appName = Utf8(name);
+    }
+    if (app->InitInstance()) {
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    app->ExitInstance();
+    return 0;
+}

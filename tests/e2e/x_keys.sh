@@ -1,0 +1,38 @@
+# Shared by the end-to-end scripts (sourced): finding windows by name,
+# pressing keys and dismissing message boxes in an X server with xdotool.
+# The caller defines fail (message) and may set key_delay and type_delay
+# in milliseconds, and box_settle, the seconds a focused box is given
+# before Enter.
+
+# Waits up to $2 seconds for a visible window whose name matches $1 and
+# prints its id.
+wait_window() {
+    local name=$1 limit=${2:-20} id
+    for ((i = 0; i < limit * 10; i++)); do
+        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
+        if [[ -n $id ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+keys() { xdotool key --delay "${key_delay:-30}" "$@"; }
+type_text() { xdotool type --delay "${type_delay:-20}" "$1"; }
+
+# Dismisses the message box whose caption is $1 with Enter, waiting up to
+# $2 seconds for it to open.
+dismiss_box() {
+    local box
+    box=$(wait_window "$1" "${2:-30}") || fail "no message box captioned '$1'"
+    xdotool windowfocus --sync "$box"
+    sleep "${box_settle:-0.2}"
+    keys Return
+    for ((i = 0; i < 50; i++)); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the message box '$1' did not close"
+}

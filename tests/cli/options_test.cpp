@@ -131,7 +131,7 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         // Options with no command before them: it was left out, and the
         // option's value is no misspelt command.
         {{"--records", "1", "out.txt"},
-         "a command is missing: give one of text, csv, verify first"},
+         "a command is missing: give one of text, csv, verify, plan first"},
         {{"--records=1", "out.txt"}, "a command is missing"},
         // An option of another command is named, not the output path.
         {{"text", "--fields", "5", "out.txt"},
@@ -231,7 +231,7 @@ TEST(CliOptions, SizeGivesTheMostRecordsThatFit) {
     EXPECT_EQ(SizeText(Parse({"text", "--size", "511", "o"}).job),
               "--size 511: 1 record of 256 bytes, 256 bytes of 511");
     EXPECT_EQ(SizeText(Parse({"text", "--size", "1K", "o"}).job),
-              "--size 1K: 3 records of 256 bytes, 768 bytes of 1,000");
+              "--size 1K: 4 records of 256 bytes, 1,024 bytes of 1,024");
 }
 
 TEST(CliOptions, SizeRefusals) {

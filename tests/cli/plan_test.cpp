@@ -134,7 +134,7 @@ TEST(Plan, Refusals) {
         {{"plan", "text", "--parts", "2", "--json", "--names"}, "excludes"},
         {{"plan", "text", "--parts", "2", "--dry-run"}, "--dry-run"},
         {{"plan", "text", "--parts", "2", ""}, "FILE: the path is empty"},
-        {{"plan", "--parts", "2"}, "is not a command"},
+        {{"plan", "--parts", "2"}, "a command is missing: give one of text, csv first"},
     };
     for (const Refusal& r : refusals) {
         const ParsedCommandLine p = Parse(r.args);

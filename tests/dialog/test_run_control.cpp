@@ -310,8 +310,8 @@ private slots:
         const Case cases[] = {
             {true, {{IDC_TEXT_COUNT, "9999999999"}, {IDC_TEXT_RECLEN, "2000000000"}}},
             {false,
-             {{IDC_CSV_COUNT, "9999999999"},
-              {IDC_CSV_FIELDS, "9999999999"},
+             {{IDC_CSV_COUNT, "2147483647"},
+              {IDC_CSV_FIELDS, "2147483647"},
               {IDC_CSV_FIELDLEN, "255"}}},
         };
         for (const Case& c : cases) {

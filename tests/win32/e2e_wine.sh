@@ -4,7 +4,8 @@
 # dialog must be byte for byte morvane-cli's files for the clock key the run
 # took (a key is the calendar second the worker seeds in, so the few seconds
 # around the run are tried); the completion notice carries the path as its
-# caption; Esc during a run leaves the program open, Esc at rest ends it.
+# caption; Esc during a run asks whether to stop, and No leaves the run
+# and the program alone; Esc at rest ends it.
 # Needs DISPLAY, WINEPREFIX and a running wine server (tools/test-windows.sh).
 set -euo pipefail
 
@@ -98,7 +99,7 @@ check_key "$csv_file" "$from" "$(date +%s)" csv --records 500 --fields 4 --field
 end_program
 echo "TEXT and CSV files ok; Esc at rest ok"
 
-# --- Esc during a run leaves the program open ---------------------------------
+# --- Esc during a run asks; No lets it finish ---------------------------------
 start_program
 big_file=$work/big.txt
 keys shift+Tab shift+Tab shift+Tab shift+Tab
@@ -106,6 +107,12 @@ keys ctrl+a && type_text 2000000
 keys Tab Tab ctrl+a && type_text "$big_file"
 keys Tab Tab space
 keys Escape
+# It asks whether to stop; a Yes/No box takes no Esc on Windows, so No is
+# Tab (from Yes, the default) and space.
+question=$(wait_window '^MORVANE$' 30) || fail "Esc during a run asked nothing"
+xdotool windowfocus --sync "$question"
+sleep 0.3
+keys Tab space
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "Esc during a run ended the program"
 dismiss_box "$big_file" 180

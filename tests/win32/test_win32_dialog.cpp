@@ -310,19 +310,49 @@ TEST_F(Win32Dialog, RunsMakeTheFilesOfTheirKey) {
     EXPECT_EQ(SendMessageW(item(IDC_PROGRESS), PBM_GETPOS, 0, 0), 0);
 }
 
-TEST_F(Win32Dialog, EscEndsTheDialogAtRestButNotDuringARun) {
+// Esc during a run asks whether to stop it; No leaves the run to finish
+// whole and the program open. Esc at rest ends the dialog.
+TEST_F(Win32Dialog, EscAsksDuringARunAndEndsTheDialogAtRest) {
     setText(IDC_TEXT_COUNT, "2000000");
-    setText(IDC_TEXT_PATH, pathOf("long.txt"));
+    const std::string path = pathOf("long.txt");
+    setText(IDC_TEXT_PATH, path);
+    answer = IDNO;
     press(IDC_MAKE_TEXT);
     EXPECT_FALSE(IsWindowEnabled(item(IDC_TEXT_COUNT)));
     key(VK_ESCAPE);
     EXPECT_EQ(EndResultForTesting(dlg.get()), 0);
-    ASSERT_TRUE(waitForBoxes(1));
-    EXPECT_EQ(boxes[0].text, kCreated);
+    ASSERT_TRUE(waitForBoxes(2));
+    EXPECT_EQ(boxes[0].text, "作成を中止しますか？");
+    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, UINT(MB_YESNO));
+    EXPECT_EQ(boxes[1].text, kCreated);
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::u8path(path)),
+              std::uintmax_t(2000000) * 256);
     PumpUntil(
         hwnd, [] { return false; }, 100);
     key(VK_ESCAPE);
     EXPECT_EQ(EndResultForTesting(dlg.get()), IDCANCEL);
+}
+
+// Yes stops the run on a whole record, and its end tells what was written
+// rather than a created file.
+TEST_F(Win32Dialog, YesStopsTheRunOnAWholeRecord) {
+    setText(IDC_TEXT_COUNT, "9999999");
+    setText(IDC_TEXT_RECLEN, "1000");
+    const std::string path = pathOf("stopped.txt");
+    setText(IDC_TEXT_PATH, path);
+    answer = IDYES;
+    press(IDC_MAKE_TEXT);
+    ASSERT_TRUE(PumpUntil(hwnd, [&] { return text(IDC_PERCENT) != "0"; }));
+    key(VK_ESCAPE);
+    ASSERT_TRUE(waitForBoxes(2));
+    EXPECT_EQ(boxes[0].text, "作成を中止しますか？");
+    EXPECT_EQ(boxes[1].text.rfind("作成を中止しました\n", 0), 0u) << boxes[1].text;
+    EXPECT_EQ(boxes[1].caption, path);
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path));
+    EXPECT_GT(size, 0u);
+    EXPECT_LT(size, std::uintmax_t(9999999) * 1002);
+    EXPECT_EQ(size % 1002, 0u);
+    EXPECT_EQ(EndResultForTesting(dlg.get()), 0);
 }
 
 TEST_F(Win32Dialog, PathsAreReadWholeAndRefusalsComeFirst) {

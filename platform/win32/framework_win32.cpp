@@ -43,6 +43,17 @@ LRESULT Win32WindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL Win32WindowHandle::Enable(BOOL enable) {
+    // A disabled window that keeps the focus swallows every key, Esc
+    // included: the focus moves on to the dialog's next control that takes
+    // it (the dialog itself when none does), as it does on other systems.
+    if (!enable && ::GetFocus() == m_hwnd) {
+        const HWND dialog = ::GetParent(m_hwnd);
+        const HWND next = dialog ? ::GetNextDlgTabItem(dialog, m_hwnd, FALSE) : nullptr;
+        if (next && next != m_hwnd)
+            ::SendMessageW(dialog, WM_NEXTDLGCTL, WPARAM(next), TRUE);
+        else if (dialog)
+            ::SetFocus(dialog);
+    }
     return ::EnableWindow(m_hwnd, enable) ? TRUE : FALSE;
 }
 

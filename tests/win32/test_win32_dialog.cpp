@@ -317,8 +317,14 @@ TEST_F(Win32Dialog, EscAsksDuringARunAndEndsTheDialogAtRest) {
     const std::string path = pathOf("long.txt");
     setText(IDC_TEXT_PATH, path);
     answer = IDNO;
+    // Started from the keyboard: the focus leaves the button the run
+    // disables, or no key (Esc among them) would reach the dialog.
+    SetFocus(item(IDC_MAKE_TEXT));
     press(IDC_MAKE_TEXT);
     EXPECT_FALSE(IsWindowEnabled(item(IDC_TEXT_COUNT)));
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_MAKE_TEXT)));
+    ASSERT_NE(GetFocus(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetFocus()));
     key(VK_ESCAPE);
     EXPECT_EQ(EndResultForTesting(dlg.get()), 0);
     ASSERT_TRUE(waitForBoxes(2));

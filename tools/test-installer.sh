@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests the Windows release as a Windows user meets it. Makes the release
-# (tools/release.sh), then, in a fresh 64-bit wine prefix under a virtual X
-# server:
+# (tools/release.sh, from the test builds when tools/test.sh and
+# tools/test-windows.sh made them), then, in a fresh 64-bit wine prefix
+# under a virtual X server:
 # - the installer, silent, into Program Files: the files, the Start-menu
 #   entry and the uninstall key are there, morvane-cli.exe writes the bytes
 #   of the Debian package's morvane-cli for the same key, and morvane.exe
@@ -16,7 +17,13 @@ cd "$(dirname "$0")/.."
 if [[ -z ${MORVANE_INSTALLER_XVFB:-} ]]; then
     start=$SECONDS
     tools/setup.sh wine wine64 xvfb xauth xdotool unzip file
-    tools/release.sh
+    # In CI the builds of the tests before are packaged; by hand, with no
+    # such builds, the release is built afresh.
+    if [[ -f build/CMakeCache.txt && -f build-windows/CMakeCache.txt ]]; then
+        tools/release.sh --from-test-builds
+    else
+        tools/release.sh
+    fi
     MORVANE_INSTALLER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0"
     echo "Windows release tests: $((SECONDS - start)) s"
     exit 0

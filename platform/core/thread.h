@@ -6,16 +6,7 @@
 #ifdef _WIN32
 // The system's own CreateThread, DWORD and HANDLE. The handle it returns is
 // the caller's; the program only tests it for null.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-// Empty leftovers of 16-bit pointers; the engine uses the words as names.
-#undef far
-#undef near
+#include "platform/core/windows_api.h"
 #else
 #include <cstddef>
 #include <cstdint>

@@ -32,19 +32,6 @@ start_program() {
     sleep 0.3
 }
 
-# Presses Esc in the dialog at rest: the program must end.
-end_program() {
-    xdotool windowfocus --sync "$main_window"
-    sleep 0.2
-    keys Escape
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "Esc at rest did not end the program"
-    wait "$pid" || true
-    pid=
-}
 
 # Checks that every line of $1 matches the regular expression $2 and that
 # the file has $3 bytes.

@@ -36,3 +36,19 @@ dismiss_box() {
     done
     fail "the message box '$1' did not close"
 }
+
+# Presses Esc in the dialog at rest ($main_window, of process $pid): the
+# program must end within $1 seconds.
+end_program() {
+    local limit=${1:-5}
+    xdotool windowfocus --sync "$main_window"
+    sleep "${box_settle:-0.2}"
+    keys Escape
+    for ((i = 0; i < limit * 10; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "Esc at rest did not end the program"
+    wait "$pid" || true
+    pid=
+}

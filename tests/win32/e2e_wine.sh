@@ -56,18 +56,6 @@ check_key() {
     fail "$file is no key's file from $from to $to"
 }
 
-end_program() {
-    xdotool windowfocus --sync "$main_window"
-    sleep 0.3
-    keys Escape
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "Esc at rest did not end the program"
-    wait "$pid" || true
-    pid=
-}
 
 # The checked radio button of each trio is a tab stop too: Windows' radio
 # buttons take WS_TABSTOP as they are checked, so the trio is reached by Tab.
@@ -83,7 +71,7 @@ keys Tab Tab space                      # past the trio's checked button to the 
 dismiss_box "$text_file" 60
 check_key "$text_file" "$from" "$(date +%s)" text --records 1000 --length 30
 
-end_program
+end_program 10
 
 start_program
 csv_file=$work/out.csv
@@ -96,7 +84,7 @@ from=$(date +%s)
 keys Tab Tab space
 dismiss_box "$csv_file" 60
 check_key "$csv_file" "$from" "$(date +%s)" csv --records 500 --fields 4 --field-length 6
-end_program
+end_program 10
 echo "TEXT and CSV files ok; Esc at rest ok"
 
 # --- Esc during a run asks; No lets it finish ---------------------------------
@@ -119,5 +107,5 @@ dismiss_box "$big_file" 180
 [[ $(stat -c %s "$big_file") == $((2000000 * 256)) ]] || fail "$big_file is not whole"
 rm -f "$big_file"
 kill -0 "$pid" 2>/dev/null || fail "the program ended before Esc at rest"
-end_program
+end_program 10
 echo "Esc during a run ok"

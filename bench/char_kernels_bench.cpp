@@ -12,7 +12,7 @@
 
 #include "engine/char_kernels.h"
 #include "engine/gen_settings.h"
-#include "engine/random_chars.h"
+#include "engine/mt19937_64.h"
 
 namespace {
 
@@ -91,22 +91,23 @@ void BM_FillToday(benchmark::State& state) {
     const auto mode = Mode(state.range(0));
     state.SetLabel(kModeNames[mode]);
     const std::uint64_t key[4] = {1, 2, 3, 4};
-    SeedRandom(key);
+    Mt19937_64 generator;
+    generator.seed(key, 4);
     const std::int64_t length = mode == kFields8 ? 32 * 8 : 254;
     std::vector<char> out(static_cast<std::size_t>(length));
     for (auto _ : state) {
         switch (mode) {
         case kDigits:
-            FillRandomRecord(out.data(), length, CharMode::Digits);
+            generator.FillRecord(out.data(), length, CharMode::Digits);
             break;
         case kLetters:
-            FillRandomRecord(out.data(), length, CharMode::Letters);
+            generator.FillRecord(out.data(), length, CharMode::Letters);
             break;
         case kAlternating:
-            FillRandomRecord(out.data(), length, CharMode::Alphanumeric);
+            generator.FillRecord(out.data(), length, CharMode::Alphanumeric);
             break;
         case kFields8:
-            FillRandomFields(out.data(), 32, 8, CharMode::Alphanumeric, 1);
+            generator.FillFields(out.data(), 32, 8, CharMode::Alphanumeric, 1);
             break;
         }
         benchmark::DoNotOptimize(out.data());

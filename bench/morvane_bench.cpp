@@ -4,6 +4,7 @@
 // and the character fill alone. bytes_per_second gives MB/s.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,7 +12,6 @@
 
 #include <unistd.h>
 
-#include "engine/gen_settings.h"
 #include "engine/job.h"
 #include "engine/mt19937_64.h"
 #include "engine/run.h"
@@ -36,23 +36,22 @@ public:
 // hundredth of the job each), without it as morvane-cli --quiet does.
 void TimeJob(benchmark::State& state, const Job& job, bool withProgress = false) {
     CountingProgress progress;
-    RunParam.progress = withProgress ? &progress : nullptr;
-    const auto path = TempFile(job.kind == JobKind::Text ? "text" : "csv");
-    if (!SetRunPath(RunParam, path.string())) {
-        state.SkipWithError("temporary path too long");
-        return;
+    // With progress the mode is read per record from a setting, as the
+    // dialog's radio buttons have it.
+    std::atomic<CharMode> modes{job.mode};
+    RunControl control;
+    if (withProgress) {
+        control.progress = &progress;
+        control.modes = &modes;
     }
-    job.Store(GenSettings);
-    const auto run = job.kind == JobKind::Text ? TextRunThread : CsvRunThread;
+    RunTarget target;
+    target.path = TempFile(job.kind == JobKind::Text ? "text" : "csv").string();
     for (auto _ : state) {
-        PrepareRun();
-        run(&RunParam);
-        if (RunState.outcome != RunOutcome::Success)
+        if (Run(job, target, control).outcome != RunOutcome::Success)
             state.SkipWithError("run failed");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * job.FileBytes());
-    RunParam.progress = nullptr;
-    std::filesystem::remove(path);
+    std::filesystem::remove(target.path);
 }
 
 void BM_DefaultTextJob(benchmark::State& state) {

@@ -7,6 +7,7 @@
 // program says how much reached it.
 #include "cli/cli_run.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -32,12 +33,9 @@
 #include "cli/run_signals.h"
 #include "cli/run_summary.h"
 #include "engine/digit_groups.h"
-#include "engine/gen_settings.h"
 #include "engine/job.h"
 #include "engine/number_text.h"
-#include "engine/random_chars.h"
 #include "engine/run.h"
-#include "engine/staged_writer.h"
 
 namespace {
 
@@ -126,15 +124,15 @@ std::string RecordsText(std::int64_t records, const char* kind = "") {
 // What a run's file holds at its end, or -1 when that cannot be told. A run
 // that never opened its file put nothing in it; after a failed write the
 // run cut its file back to whole records and said what it kept.
-std::int64_t BytesInFile(const CliJob& job, RunOutcome outcome, std::int64_t written) {
-    switch (outcome) {
+std::int64_t BytesInFile(const CliJob& job, const RunResult& result) {
+    switch (result.outcome) {
     case RunOutcome::Success:
     case RunOutcome::Stopped:
         // Everything handed over was written out before the close.
-        return written;
+        return result.bytesWritten;
     case RunOutcome::DiskFull:
     case RunOutcome::WriteFailed:
-        return RunState.bytesKept >= 0 ? RunState.bytesKept : SizeOnDisk(job);
+        return result.bytesKept >= 0 ? result.bytesKept : SizeOnDisk(job);
     case RunOutcome::OpenFailed:
     case RunOutcome::NoMemory:
     case RunOutcome::Refused:
@@ -256,53 +254,42 @@ int RunJob(const CliJob& job) {
 
     // A part is a run of its own records, from its first record on.
     const PartRange part = PartOf(job);
-    StorePart(job, part, GenSettings, RunParam);
-    // The path field holds what the dialog takes; a longer path is opened
-    // from the job's own text, which outlives the run.
-    if (!SetRunPath(RunParam, job.output))
-        RunParam.longPath = job.output.c_str();
-    RunParam.hasKey = true;
-    std::memcpy(RunParam.key, key, sizeof key);
-    RunParam.outputFd = toStandardOutput ? StandardOutputDescriptor() : -1;
+    RunTarget target;
+    target.path = job.output;
+    target.fd = toStandardOutput ? StandardOutputDescriptor() : -1;
+    target.key = RunKey{key[0], key[1], key[2], key[3]};
+    target.firstRecord = part.firstRecord;
     // A file the run opens is cut back to whole records if a write fails;
     // what standard output leads to is not the run's to cut.
-    RunParam.cutToWholeRecords = !toStandardOutput;
-    RunParam.syncBeforeClose = job.fsync;
-    StagingBuffer.SetLargestRequest(
-        toStandardOutput && !IsRegularFile(RunParam.outputFd) ? kPipeBlock : kFileBlock);
+    target.cutToWholeRecords = !toStandardOutput;
+    target.syncBeforeClose = job.fsync;
+    target.largestBlock = toStandardOutput && !IsRegularFile(target.fd) ? kPipeBlock : kFileBlock;
 
     const std::int64_t total = part.bytes;
     const Clock::time_point start = Clock::now();
-    // The stop request is cleared before the handlers can set it.
-    PrepareRun();
-    RunSignals signals;
+    std::atomic<std::int32_t> stopRequest{0};
+    RunSignals signals(stopRequest);
     const bool onTerminal = IsTerminal(2);
     ProgressLine line(total, start, &signals);
     ProgressReport report(total, start);
     const bool showLine = !job.quiet && onTerminal;
+    RunControl control;
+    control.stop = &stopRequest;
     if (showLine)
-        RunParam.progress = &line;
+        control.progress = &line;
     else if (job.progress)
-        RunParam.progress = &report;
-    else
-        RunParam.progress = nullptr;
+        control.progress = &report;
 
-    if (job.kind == JobKind::Text)
-        TextRunThread(&RunParam);
-    else
-        CsvRunThread(&RunParam);
+    const RunResult result = Run(PartJob(job, part), target, control);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    RunParam.progress = nullptr;
-    RunParam.longPath = nullptr;
-    RunParam.syncBeforeClose = false;
 
-    const std::int64_t written = RunState.bytesWritten;
+    const std::int64_t written = result.bytesWritten;
     if (showLine)
         line.Finish(written);
 
     const int stopSignal = signals.Received();
     const StopSignalText stop = TextOfSignal(stopSignal);
-    const RunOutcome outcome = RunState.outcome;
+    const RunOutcome outcome = result.outcome;
     int status = kExitRunFailed;
     if (outcome == RunOutcome::Success)
         status = kExitSuccess;
@@ -314,13 +301,13 @@ int RunJob(const CliJob& job) {
         summary.outcome = OutcomeName(outcome);
         summary.exitStatus = status;
         const bool endedWhole = outcome == RunOutcome::Success || outcome == RunOutcome::Stopped;
-        summary.bytes = BytesInFile(job, outcome, written);
+        summary.bytes = BytesInFile(job, result);
         summary.records = summary.bytes < 0 ? -1 : summary.bytes / job.RecordBytes();
         summary.seconds = seconds;
         std::memcpy(summary.key, key, sizeof key);
         summary.path = job.output;
-        if (!endedWhole && RunState.error != 0)
-            summary.error = ReasonText(outcome, RunState.error);
+        if (!endedWhole && result.error != 0)
+            summary.error = ReasonText(outcome, result.error);
         if (stopSignal != 0)
             summary.signal = stop.name;
         std::fputs(JsonSummary(summary).c_str(), stderr);
@@ -328,8 +315,8 @@ int RunJob(const CliJob& job) {
     }
 
     const std::string name = OutputName(job);
-    const std::string reason = ReasonText(outcome, RunState.error);
-    const std::string holds = HoldsText(job, BytesInFile(job, outcome, written));
+    const std::string reason = ReasonText(outcome, result.error);
+    const std::string holds = HoldsText(job, BytesInFile(job, result));
     switch (outcome) {
     case RunOutcome::Success:
         if (!job.quiet)

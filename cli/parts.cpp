@@ -69,12 +69,10 @@ PartRange PartOf(const CliJob& job) {
     return range;
 }
 
-void StorePart(const CliJob& job, const PartRange& part, GenSettingsRecord& settings,
-               RunParamRecord& param) {
+Job PartJob(const CliJob& job, const PartRange& part) {
     Job alone = job;
     alone.records = part.records;
-    alone.Store(settings);
-    param.firstRecord = part.firstRecord;
+    return alone;
 }
 
 std::string ReadPartCount(const std::string& partsText, CliJob& job) {

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "engine/gen_settings.h"
-#include "engine/run.h"
+#include "engine/job.h"
 
 // One part of a job split into parts: part K of N holds records
 // floor(K x R / N) to floor((K + 1) x R / N) - 1 (0-based) of the job's R
@@ -33,10 +32,9 @@ std::int64_t PartBoundary(std::int64_t records, std::int64_t parts, std::int64_t
 // ParseCommandLine accepted, so every figure fits.
 PartRange PartOf(const CliJob& job);
 
-// Readies the engine for a run of the part alone: the job with the
-// part's record count in settings, the part's first record in param.
-void StorePart(const CliJob& job, const PartRange& part, GenSettingsRecord& settings,
-               RunParamRecord& param);
+// The part as a job of its own: the job with the part's record count. Its
+// run starts at the part's first record (RunTarget::firstRecord).
+Job PartJob(const CliJob& job, const PartRange& part);
 
 // Converts --parts alone (as typed) into job.parts: 1 <= N <= the record
 // count. Returns the refusal, or "" when it is good.

@@ -7,8 +7,6 @@
 
 #include <csignal>
 
-#include "engine/run.h"
-
 namespace {
 
 constexpr int kStopSignals[] = {
@@ -21,6 +19,9 @@ constexpr int kStopSignals[] = {
 constexpr int kCount = int(sizeof kStopSignals / sizeof kStopSignals[0]);
 
 volatile std::sig_atomic_t g_received = 0;
+// The stop request of the run the object serves; set before any handler
+// is installed.
+std::atomic<std::int32_t>* volatile g_stop = nullptr;
 volatile std::sig_atomic_t g_resized = 0;
 // Which stop signals have our handler; read by the handler.
 volatile std::sig_atomic_t g_caught[kCount] = {};
@@ -38,7 +39,7 @@ void SetDefault(int number) {
 extern "C" void OnStopSignal(int number) {
     if (g_received == 0)
         g_received = number;
-    RunState.stopRequested.store(1);
+    g_stop->store(1);
     // From here a stop signal ends the program at once.
     for (int i = 0; i < kCount; ++i)
         if (g_caught[i])
@@ -67,7 +68,8 @@ void Install(int number, void (*handler)(int), struct sigaction* previous) {
 
 } // namespace
 
-RunSignals::RunSignals() {
+RunSignals::RunSignals(std::atomic<std::int32_t>& stop) {
+    g_stop = &stop;
     g_received = 0;
     g_resized = 0;
     for (int i = 0; i < kCount; ++i) {

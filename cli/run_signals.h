@@ -2,8 +2,11 @@
 // and, on a POSIX terminal, the one that says the window changed size.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 // For the life of the object, SIGINT, SIGTERM and SIGHUP (where the system
-// has them) each ask the run to stop (RunState.stopRequested), and the
+// has them) each ask the run to stop (by setting stop to 1), and the
 // first one's number is kept; a second of them ends the program at once,
 // by that signal's own default action. A signal that was ignored when the
 // object was made stays ignored: a program started under nohup, or in the
@@ -11,7 +14,7 @@
 // handlers are put back at the end. One object at a time.
 class RunSignals {
 public:
-    RunSignals();
+    explicit RunSignals(std::atomic<std::int32_t>& stop);
     ~RunSignals();
     RunSignals(const RunSignals&) = delete;
     RunSignals& operator=(const RunSignals&) = delete;

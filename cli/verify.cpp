@@ -18,6 +18,7 @@
 #include "cli/json_reports.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -93,18 +94,6 @@ std::int64_t ReadFull(int fd, char* data, std::size_t count) {
     return std::int64_t(done);
 }
 
-// Tells whether the run opened its output (and so will close it): a run
-// reports its end only then.
-class EndWatch final : public RunProgress {
-public:
-    void OnStep(int, int, std::int64_t) override {}
-    void OnEnd(RunOutcome, int) override { m_ended = true; }
-    bool Ended() const { return m_ended; }
-
-private:
-    bool m_ended = false;
-};
-
 // The job's run on its own thread, writing into a pipe whose read end this
 // side holds.
 class Regeneration {
@@ -113,23 +102,18 @@ public:
         if (!MakePipe(m_fds))
             return;
         m_started = true;
-        StorePart(job, part, GenSettings, RunParam);
-        RunParam.hasKey = true;
-        std::memcpy(RunParam.key, job.key, sizeof RunParam.key);
-        RunParam.outputFd = m_fds[1];
-        RunParam.progress = &m_watch;
+        m_job = PartJob(job, part);
+        m_target.fd = m_fds[1];
+        m_target.key = RunKey{job.key[0], job.key[1], job.key[2], job.key[3]};
+        m_target.firstRecord = part.firstRecord;
+        m_control.stop = &m_stop;
 #ifndef _WIN32
         m_previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
 #endif
-        PrepareRun();
-        const bool text = job.kind == JobKind::Text;
-        m_thread = std::thread([this, text] {
-            if (text)
-                TextRunThread(&RunParam);
-            else
-                CsvRunThread(&RunParam);
+        m_thread = std::thread([this] {
+            m_result = Run(m_job, m_target, m_control);
             // A run that ended before it took the pipe leaves it open.
-            if (!m_watch.Ended())
+            if (!m_result.opened)
                 CloseDescriptor(m_fds[1]);
         });
     }
@@ -144,6 +128,10 @@ public:
     int ReadEnd() const {
         return m_fds[0];
     }
+    // How the run ended; read after Stop.
+    const RunResult& Result() const {
+        return m_result;
+    }
 
     // Ends the run (at once, if it has more to write) and waits for it.
     // Returns true when it made every byte of the job.
@@ -151,22 +139,23 @@ public:
         if (!m_started)
             return false;
         m_started = false;
-        RunState.stopRequested.store(1);
+        m_stop.store(1);
         CloseDescriptor(m_fds[0]);
         m_thread.join();
-        RunParam.progress = nullptr;
-        RunParam.outputFd = -1;
-        RunParam.firstRecord = 0;
 #ifndef _WIN32
         std::signal(SIGPIPE, m_previousPipeHandler == SIG_ERR ? SIG_DFL : m_previousPipeHandler);
 #endif
-        return RunState.outcome == RunOutcome::Success;
+        return m_result.outcome == RunOutcome::Success;
     }
 
 private:
     int m_fds[2] = {-1, -1};
     bool m_started = false;
-    EndWatch m_watch;
+    Job m_job;
+    RunTarget m_target;
+    RunControl m_control;
+    std::atomic<std::int32_t> m_stop{0};
+    RunResult m_result;
     std::thread m_thread;
 #ifndef _WIN32
     void (*m_previousPipeHandler)(int) = SIG_DFL;
@@ -283,10 +272,12 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
             progress(offset);
     }
     if (!regeneration.Stop() || offset != part.bytes)
-        return {kExitUsage, "the job's bytes to compare with ended early" +
-                                (RunState.error ? ": " + std::string(std::strerror(RunState.error))
-                                                : std::string()) +
-                                "\n"};
+        return {kExitUsage,
+                "the job's bytes to compare with ended early" +
+                    (regeneration.Result().error
+                         ? ": " + std::string(std::strerror(regeneration.Result().error))
+                         : std::string()) +
+                    "\n"};
 
     // The job is done; the file must be too.
     // One byte past those shown tells whether to say there are more.

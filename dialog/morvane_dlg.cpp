@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/run.h"
+#include "engine/run_front.h"
 
 namespace {
 

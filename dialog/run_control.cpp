@@ -15,7 +15,7 @@
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
 #include "engine/job.h"
-#include "engine/run.h"
+#include "engine/run_front.h"
 #include "platform/core/crt.h"
 #include "platform/core/thread.h"
 
@@ -28,11 +28,8 @@ constexpr UINT kLaterCheckMs = 999;
 // the four bytes of UTF-8 the widest character takes, and a zero.
 constexpr int kPathBufferBytes = int(kPathFieldChars) * 4 + 1;
 
-// The whole path of the current run. The run record's own field holds the
-// 259 bytes a path once had; a longer one (260 characters of Japanese take
-// up to 780 bytes) is handed to the run from here, and it must outlive the
-// run and its announcement.
-std::string g_runPath;
+// Every text the field takes fits the run record's path.
+static_assert(std::size_t(kPathBufferBytes) <= sizeof RunParamRecord::path);
 
 // A line break or another control character pasted into the path would
 // end up in the file's name.
@@ -147,9 +144,7 @@ void CMorvaneDlg::StartRun(bool textShape) {
     m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     m_progress.SendMessage(PBM_SETPOS, 0, 0);
     m_percent.SetWindowText("0");
-    g_runPath = path;
-    if (!SetRunPath(RunParam, g_runPath))
-        RunParam.longPath = g_runPath.c_str();
+    SetRunPath(RunParam, path);
 
     PrepareRun();
     if (!CreateThread(nullptr, 0, textShape ? TextRunThread : CsvRunThread, &RunParam, 0,
@@ -189,7 +184,7 @@ void CMorvaneDlg::AnnounceRunEnd() {
     };
     switch (RunState.outcome) {
     case RunOutcome::Success:
-        MessageBox("データファイルが作成されました", g_runPath.c_str(), MB_OK);
+        MessageBox("データファイルが作成されました", RunParam.path, MB_OK);
         break;
     case RunOutcome::DiskFull:
         MessageBox("DISK IS FULL", "MORVANE", MB_OK);
@@ -216,7 +211,7 @@ void CMorvaneDlg::AnnounceRunEnd() {
         const std::int64_t records = m_runRecordBytes > 0 ? bytes / m_runRecordBytes : 0;
         const std::string text = "作成を中止しました\n" + DigitGroups(records) + " レコード、" +
                                  DigitGroups(bytes) + " バイトを書き込みました";
-        MessageBox(text.c_str(), g_runPath.c_str(), MB_OK);
+        MessageBox(text.c_str(), RunParam.path, MB_OK);
         break;
     }
     }

@@ -1,5 +1,6 @@
-// The generation settings, the one block that the dialog writes and the
-// workers read. Numbers are written only while no run is active; the two
+// The characters a run makes (CharMode), and the generation settings: the
+// one block that the dialog writes and its front's worker routines read
+// (run_front.h). Numbers are written only while no run is active; the two
 // modes may change during a run and are read by the worker once per
 // record, so they are atomic (a read sees the old or the new value).
 #pragma once

@@ -6,7 +6,6 @@
 // the dialog has always shown.
 #include "engine/job.h"
 
-#include <cstring>
 #include <limits>
 
 #include "engine/number_text.h"
@@ -127,13 +126,4 @@ void Job::Store(GenSettingsRecord& settings) const {
         settings.csvDataSize = FileBytes();
         settings.csvMode.store(mode);
     }
-}
-
-bool SetRunPath(RunParamRecord& param, std::string_view path) {
-    std::memset(param.path, 0, sizeof param.path);
-    param.longPath = nullptr;
-    if (path.size() > kMaxPathBytes || path.find('\0') != std::string_view::npos)
-        return false;
-    std::memcpy(param.path, path.data(), path.size());
-    return true;
 }

@@ -1,16 +1,13 @@
 // One job: a TEXT or a CSV file to make, as a front end has it after its
 // own conversions (the dialog's field texts, the command line's options).
 // The job knows its sizes, the rules a run holds it to, and how it goes
-// into GenSettings and the run record, so that no front end works these
-// out for itself.
+// into GenSettings, so that no front end works these out for itself.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "engine/gen_settings.h"
-#include "engine/run.h"
 
 // The largest TEXT record length a run takes: a record body is handed to
 // the staging writer whole, and the bytes already staged (at most
@@ -85,8 +82,3 @@ struct Job {
     // StoreShape, then the record length and data size, and the mode.
     void Store(GenSettingsRecord& settings) const;
 };
-
-// Copies path and a terminating zero into the run record and clears its
-// longPath. Returns false, leaving an empty path, when path is longer than
-// kMaxPathBytes or holds a zero byte.
-bool SetRunPath(RunParamRecord& param, std::string_view path);

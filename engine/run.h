@@ -1,13 +1,23 @@
-// A generation run: the record handed to the worker, the state the dialog
-// watches, the interface a run reports its progress through, and the two
-// worker routines.
+// The engine's one entry: a run takes a job (what to make), a target (where
+// its bytes go and how they are keyed) and a control (who watches it, who
+// may stop it, where its mode comes from) and gives back what came of it.
+//
+// A run owns everything it works with for its duration: its generator, its
+// staging writer, its file. Two runs, on two threads of one process, share
+// nothing but what their callers hand to both. The dialog's process-wide
+// records (run_front.h) are a front over this entry, and so is every other
+// front end: morvane-cli, verify and the part runs call it with values.
 #pragma once
 
+#include <array>
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
-#include "platform/core/thread.h"
+#include "engine/gen_settings.h"
+#include "engine/job.h"
+#include "engine/staged_writer.h"
 
 // How a run ended.
 enum class RunOutcome : std::int32_t {
@@ -21,97 +31,108 @@ enum class RunOutcome : std::int32_t {
     Stopped,     // ended early on request; the file holds whole records
 };
 
-// What a run shows while it writes. Both calls come on the run's own
-// thread, between two records or after the close, and the run goes on only
-// when they return, so an implementation may show the values at once and
-// synchronously (as the dialog does) and may read GenSettings and RunState.
+// What a run shows while it writes. Every call comes on the run's own
+// thread, and the run goes on only when it returns, so an implementation
+// may show the values at once and synchronously (as the dialog does).
 class RunProgress {
 public:
     virtual ~RunProgress() = default;
 
+    // The file is open and its records are about to begin; steps follow.
+    // A run that stops before its file is open calls none of these.
+    virtual void OnOpen() {}
+
     // A progress step: the bar position, the percent figure and the bytes
-    // handed to the staging writer so far (RunState.bytesWritten). With 100
-    // records or more the k-th step gives bar k - 1 and percent k (both
-    // pass 100 for counts from 100 to 199); with fewer, every record takes
-    // a step with bar (i - 1) * 100 / count and percent i * 100 / count.
+    // handed to the staging writer so far. With 100 records or more the
+    // k-th step gives bar k - 1 and percent k (both pass 100 for counts
+    // from 100 to 199); with fewer, every record takes a step with bar
+    // (i - 1) * 100 / count and percent i * 100 / count.
     virtual void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) = 0;
 
     // The end of a run that opened its file, once, after the file is
     // closed: the bar and the percent go to 100. outcome and error are
-    // those the run is about to store in RunState. A run that stops before
-    // its file is open calls neither function.
+    // those the run is about to return.
     virtual void OnEnd(RunOutcome outcome, int error) = 0;
 };
 
-struct RunParamRecord {
-    char path[260] = {}; // output path, zero-terminated
-    // A path the run opens instead of path, for a front end whose paths
-    // may be longer than path holds (the command line takes any the
-    // system takes); null: path. It must outlive the run.
-    const char* longPath = nullptr;
-    // Where the run reports its steps and its end; none: nothing shown.
-    // It must outlive the run.
-    RunProgress* progress = nullptr;
-    // The generator's key. Without one (the dialog's way) the run builds
-    // a clock key when it starts; with one, the same settings and key make
-    // the same file again.
-    bool hasKey = false;
-    std::uint64_t key[4] = {};
-    // A descriptor already open for writing (standard output, say) that
+// The generator's key: four words, as the reference's array seeding takes.
+using RunKey = std::array<std::uint64_t, 4>;
+
+// Where a run's bytes go, and which bytes they are.
+struct RunTarget {
+    // The file the run opens (made when missing, locked against a second
+    // run, then emptied) when fd is -1; any length the system takes.
+    std::string path;
+    // A descriptor already open for writing (standard output, a pipe) that
     // the run writes to instead of opening path, and closes at its end as
     // it would its own file; -1 to open path.
-    int outputFd = -1;
+    int fd = -1;
+    // Without a key (the dialog's way) the run builds a clock key when its
+    // file is open; with one, the same job and key make the same file.
+    std::optional<RunKey> key;
     // The run writes the records of a larger job from this one on
     // (0-based): after seeding, the generator skips the draws of the
     // records before it, so that the file is exactly that stretch of the
-    // whole job's file. The record count in GenSettings is the run's own.
-    // 0 (the dialog's way) is the whole job; a run refuses a value whose
-    // draws do not fit in 64 bits.
+    // whole job's file; the job's record count is the run's own. 0 is the
+    // whole job; a run refuses a value whose draws do not fit in 64 bits.
     std::int64_t firstRecord = 0;
     // After a failed write (a full disk, a file-size limit), a file the
     // run opened itself is cut back to its last whole record before it is
-    // closed, and RunState.bytesKept says what it holds. false (the
-    // dialog's way): the file keeps every byte that reached it.
+    // closed, and the result says what it holds. false (the dialog's way):
+    // the file keeps every byte that reached it.
     bool cutToWholeRecords = false;
     // The file's data must reach the device before the run ends: synced
     // after the last write, before the close; a failed sync fails the run.
     bool syncBeforeClose = false;
+    // The first staging block size the run asks for (see
+    // StagingWriter::SetLargestRequest): a reader at the other end of a
+    // pipe gets its first bytes only after one block is made.
+    std::int32_t largestBlock = StagingWriter::kLargestRequest;
+    // How the staging block is obtained; null: StagingWriter::AllocateBlock.
+    // A test seam for a machine short of memory.
+    StagingWriter::Allocator allocator = nullptr;
 };
 
-// The longest output path the run record's own field holds, its
-// terminating zero aside; longPath has no such limit.
-constexpr std::size_t kMaxPathBytes = sizeof RunParamRecord::path - 1;
+// Who watches and steers a run. Each pointer, when set, must outlive the
+// run.
+struct RunControl {
+    // Where the run reports its steps and its end; null: nothing shown.
+    RunProgress* progress = nullptr;
+    // Set to nonzero from any thread, or from a signal handler, to end the
+    // run early: it finishes the record in hand, writes what is staged and
+    // closes the file (Stopped); a run still waiting for a FIFO's reader
+    // gives up the open (Stopped, no file). Null: never stopped.
+    const std::atomic<std::int32_t>* stop = nullptr;
+    // The mode of each record, read once per record and in record order,
+    // so that a change applies from the next record (the dialog's radio
+    // buttons during a run). Null: the job's mode for every record.
+    const std::atomic<CharMode>* modes = nullptr;
+};
 
-struct RunStateRecord {
-    // 1 while the run has its file open.
-    std::atomic<std::int32_t> running{0};
-    // 1 from the start command until the worker's last act, whatever way
-    // it ends; lets the dialog tell "not started yet" from "finished".
-    std::atomic<std::int32_t> active{0};
-    // Bytes handed to the staging writer by the current run.
-    std::int64_t bytesWritten = 0;
-    // Set to 1 from any thread, or from a signal handler, to end the run
-    // early: the worker finishes the record in hand, writes what is staged
-    // and closes the file (outcome Stopped); a worker still waiting for a
-    // FIFO's reader gives up the open (Stopped, no file). PrepareRun
-    // clears it.
-    std::atomic<std::int32_t> stopRequested{0};
-    // Set by the worker before it clears active; read after active is 0.
+// What came of a run.
+struct RunResult {
     RunOutcome outcome = RunOutcome::None;
     int error = 0; // errno of the failure, 0 on success
-    // The bytes the file holds after a failed run with cutToWholeRecords
-    // cut it back; -1 when there was no cut or its size cannot be told.
+    // The run had its output open, and has closed it (also a descriptor
+    // it was given). A run that ends before that leaves the target alone.
+    bool opened = false;
+    // Bytes handed to the staging writer; on Success and Stopped, every
+    // one of them reached the file.
+    std::int64_t bytesWritten = 0;
+    // The bytes the file holds after a failed run that cut it back to
+    // whole records; -1 when there was no cut or its size cannot be told.
     std::int64_t bytesKept = -1;
 };
 
-extern RunParamRecord RunParam;
-extern RunStateRecord RunState;
-
-// Called by a start command just before it starts a worker: running 0,
-// active 1, no stop request, no outcome yet, nothing kept.
-void PrepareRun();
-
-// Worker routines; param is the address of RunParam. Each returns 0 when
-// the run has ended, with the outcome in RunState and active cleared.
-DWORD TextRunThread(void* param);
-DWORD CsvRunThread(void* param);
+// Makes the job's file on the calling thread. The run refuses (leaving
+// the target alone) a job whose lengths break its rules (Job::RunFault) or
+// whose first record lies beyond 64-bit draws; a job of no records or of
+// empty records succeeds at once, equally without touching the target.
+// Otherwise it opens the target, seeds its generator from the key (or a
+// clock key), skips the draws of the records before firstRecord, writes
+// the records through its staging writer with a progress step where the
+// rule above puts one, and ends, whatever happened, with the file closed
+// and OnEnd called. The first failed write ends the records; a stop
+// request is looked at between records, so a stopped file ends on a whole
+// record.
+RunResult Run(const Job& job, const RunTarget& target, const RunControl& control);

@@ -20,12 +20,7 @@
 
 #include "platform/core/crt.h"
 
-StagingWriter StagingBuffer;
-
 namespace {
-
-constexpr std::int32_t kLargestRequest = 100000000;
-constexpr std::int32_t kRequestStep = 1000000;
 
 // Writes all of data[0..count). _write may write less than asked (a file
 // size limit, a device that takes a little at a time): the rest follows in
@@ -177,12 +172,4 @@ std::int32_t StagingWriter::Close(int fd, bool sync) {
     if (result < 0)
         errno = failure;
     return result;
-}
-
-std::int32_t StagedWrite(int fd, const void* data, std::int32_t count) {
-    return StagingBuffer.Write(fd, data, count);
-}
-
-std::int32_t StagedClose(int fd, bool sync) {
-    return StagingBuffer.Close(fd, sync);
 }

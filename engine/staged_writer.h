@@ -13,6 +13,11 @@ public:
     // with free.
     using Allocator = void* (*)(std::size_t size);
 
+    // The block size asked for first, and the step it goes down by after
+    // each refusal.
+    static constexpr std::int32_t kLargestRequest = 100000000;
+    static constexpr std::int32_t kRequestStep = 1000000;
+
     // The default allocator: malloc, except that where the system has
     // large pages the block starts on a 2 MiB boundary and is marked for
     // them, so that filling it takes a few hundred page faults rather
@@ -90,10 +95,3 @@ private:
     std::int32_t m_capacity = 0;
     std::int32_t m_pending = 0;
 };
-
-// The process's one writer, used by one run at a time.
-extern StagingWriter StagingBuffer;
-
-// StagingBuffer.Write and StagingBuffer.Close: the calls a run makes.
-std::int32_t StagedWrite(int fd, const void* data, std::int32_t count);
-std::int32_t StagedClose(int fd, bool sync = false);

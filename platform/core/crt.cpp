@@ -62,7 +62,7 @@ void SetWriteObserver(WriteObserver observer) {
 }
 
 #ifdef _WIN32
-int OpenRunOutput(const char* path, bool (*)()) {
+int OpenRunOutput(const char* path, const std::atomic<std::int32_t>*) {
     // Denying others the right to write is the lock: a second run's open
     // fails before it can empty the file. The file is emptied only once
     // this open holds it.
@@ -158,7 +158,7 @@ int _open(const char* path, int flags, int permission) {
 
 namespace platform {
 
-int OpenRunOutput(const char* path, bool (*giveUp)()) {
+int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp) {
     if (!path) {
         errno = EINVAL;
         return -1;
@@ -183,7 +183,7 @@ int OpenRunOutput(const char* path, bool (*giveUp)()) {
             errno = ENXIO;
             return -1;
         }
-        if (giveUp && giveUp()) {
+        if (giveUp && giveUp->load() != 0) {
             errno = EINTR;
             return -1;
         }

@@ -5,6 +5,7 @@
 // negative result on failure, errno set).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #ifdef _WIN32
@@ -64,9 +65,9 @@ void SetWriteObserver(WriteObserver observer);
 // mode that denies writing to everyone else) until fd is closed, and only
 // then emptied: a file another run holds is left as it is, and the result
 // is -1 with errno EBUSY. While a FIFO waits for its reader, giveUp (when
-// given) is asked every few milliseconds; once it says true the result is
+// given) is read every few milliseconds; once it is nonzero the result is
 // -1 with errno EINTR. Otherwise as _open.
-int OpenRunOutput(const char* path, bool (*giveUp)());
+int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp);
 
 // The size of the regular file open on fd; -1 with errno set when fd is
 // no regular file (a device, a pipe) or its size cannot be told.

@@ -14,7 +14,7 @@ namespace clitest {
 
 // The fixture of the tests that run the built program: settings reset and
 // a folder of its own, with the paths of files in it.
-class ProcessTest : public enginetest::SettingsTest {
+class ProcessTest : public enginetest::RunTest {
 protected:
     std::string Path(const std::string& name) const { return dir.File(name).string(); }
 };

@@ -154,8 +154,7 @@ TEST_F(CliProcessTest, FilesEqualTheEnginesForTheSameKey) {
         const Finished cli = RunCli(args);
         ASSERT_EQ(cli.status, 0) << cli.err;
 
-        RunParam.hasKey = true;
-        std::memcpy(RunParam.key, key, sizeof key);
+        target.key = RunKey{key[0], key[1], key[2], key[3]};
         if (c.csv) {
             SetCsv(c.count, c.a, c.b, c.mode);
             RunCsv(dir.File("engine"));
@@ -163,7 +162,7 @@ TEST_F(CliProcessTest, FilesEqualTheEnginesForTheSameKey) {
             SetText(c.count, c.a, c.mode);
             RunText(dir.File("engine"));
         }
-        ASSERT_EQ(RunState.outcome, RunOutcome::Success);
+        ASSERT_EQ(result.outcome, RunOutcome::Success);
         const std::string expected = ReadFile(dir.File("engine"));
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(ReadFile(Path("cli")), expected) << c.args[0] << " " << c.args[2];

@@ -140,7 +140,7 @@ TEST(PartOptions, DryRunTellsThePartsRecordsAndBytes) {
     EXPECT_TRUE(Contains(text, "byte range     18 to 44 (27 bytes)\n")) << text;
 }
 
-class PartsTest : public SettingsTest {
+class PartsTest : public RunTest {
 protected:
     // Makes the file of a command line with the program's own run.
     std::string Make(std::vector<std::string> args) {

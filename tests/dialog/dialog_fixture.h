@@ -26,7 +26,7 @@
 
 #include "dialog/morvane_dlg.h"
 #include "engine/gen_settings.h"
-#include "engine/run.h"
+#include "engine/run_front.h"
 #include "platform/qt/qt_access.h"
 #include "shared_state.h"
 

@@ -1,10 +1,10 @@
 // The process-wide settings and run records back at the values the program
-// starts with, so that dialog tests on either back end do not leak
-// settings into one another.
+// starts with, so that the tests of the dialog and of its front in the
+// engine do not leak settings into one another.
 #pragma once
 
 #include "engine/gen_settings.h"
-#include "engine/run.h"
+#include "engine/run_front.h"
 
 inline void ResetSharedState() {
     ResetGenSettings();

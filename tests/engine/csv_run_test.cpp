@@ -1,13 +1,15 @@
 // CSV runs end to end, with the clock fixed at 1700000000.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "engine_test_support.h"
 
 using namespace enginetest;
 
 namespace {
 
-class CsvRunTest : public SettingsTest {
+class CsvRunTest : public RunTest {
 protected:
     // The fields of every record, each record checked to end with CR LF.
     std::vector<std::vector<std::string>> Records(const std::filesystem::path& path) {
@@ -30,17 +32,16 @@ protected:
 TEST_F(CsvRunTest, MatchesTheGoldenFile) {
     SetCsv(2, 3, 4);
     RunCsv(dir.File("golden.csv"));
-    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
-    EXPECT_EQ(RunState.active.load(), 0);
+    EXPECT_EQ(result.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("golden.csv")), ReadDataFile("csv_alnum_2x3x4.bin"));
-    EXPECT_EQ(RunState.bytesWritten, 32);
+    EXPECT_EQ(result.bytesWritten, 32);
 }
 
 TEST_F(CsvRunTest, DefaultShapeRecordsAndProgress) {
     SetCsv(10000, 32, 8);
-    ProgressRecorder progress;
+    ProgressRecorder progress(control);
     RunCsv(dir.File("default.csv"));
-    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+    EXPECT_EQ(result.outcome, RunOutcome::Success);
     EXPECT_EQ(std::filesystem::file_size(dir.File("default.csv")), 10000u * 289);
     EXPECT_EQ(progress.events, ExpectedProgress(10000, 289));
     const auto records = Records(dir.File("default.csv"));
@@ -73,11 +74,11 @@ TEST_F(CsvRunTest, RecordShapes) {
         SCOPED_TRACE(testing::Message() << c.fields << " fields of " << c.length);
         SetCsv(120, c.fields, c.length, c.mode);
         RunCsv(dir.File("shape.csv"));
-        EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+        EXPECT_EQ(result.outcome, RunOutcome::Success);
         const std::int64_t recordBytes = c.fields * (c.length + 1) + 1;
         EXPECT_EQ(std::filesystem::file_size(dir.File("shape.csv")),
                   std::uintmax_t(120 * recordBytes));
-        EXPECT_EQ(RunState.bytesWritten, 120 * recordBytes);
+        EXPECT_EQ(result.bytesWritten, 120 * recordBytes);
         for (const auto& fields : Records(dir.File("shape.csv"))) {
             ASSERT_EQ(fields.size(), c.alphabets.size());
             for (std::size_t j = 0; j < fields.size(); ++j) {
@@ -93,20 +94,22 @@ TEST_F(CsvRunTest, RecordShapes) {
 TEST_F(CsvRunTest, NoFieldsWritesNothingButStillTakesEveryStep) {
     WriteFile(dir.File("empty.csv"), "old");
     SetCsv(150, 0, 8); // record length -1: the run starts
-    ProgressRecorder progress;
+    ProgressRecorder progress(control);
     RunCsv(dir.File("empty.csv"));
-    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+    EXPECT_EQ(result.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("empty.csv")), "");
     EXPECT_EQ(progress.events, ExpectedProgress(150, 0));
 }
 
 TEST_F(CsvRunTest, ModeSwitchedDuringTheRunNeverSplitsARecord) {
     SetCsv(300, 4, 5, CharMode::Digits);
-    ProgressRecorder progress;
+    std::atomic<CharMode> modes{CharMode::Digits};
+    control.modes = &modes;
+    ProgressRecorder progress(control);
     // Interval 3: the step with percent 40 comes right after record 120.
-    progress.onEvent = [](const ProgressEvent& event) {
+    progress.onEvent = [&](const ProgressEvent& event) {
         if (!event.end && event.percent == 40)
-            GenSettings.csvMode = CharMode::Letters;
+            modes = CharMode::Letters;
     };
     RunCsv(dir.File("switch.csv"));
     const auto records = Records(dir.File("switch.csv"));
@@ -134,11 +137,10 @@ TEST_F(CsvRunTest, ZeroSettingsAndRefusedFieldLengthsLeaveTheFileAlone) {
         SCOPED_TRACE(testing::Message() << c.count << " x " << c.fields << " x " << c.length);
         WriteFile(dir.File("keep.csv"), "keep me");
         SetCsv(c.count, c.fields, c.length);
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         RunCsv(dir.File("keep.csv"));
-        EXPECT_EQ(RunState.outcome, c.outcome);
-        EXPECT_EQ(RunState.active.load(), 0);
-        EXPECT_EQ(RunState.running.load(), 0);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_FALSE(result.opened);
         EXPECT_EQ(ReadFile(dir.File("keep.csv")), "keep me");
         EXPECT_TRUE(progress.events.empty());
     }

@@ -11,8 +11,8 @@
 #include <random>
 #include <sstream>
 
+#include "engine/clock_key.h"
 #include "engine/job.h"
-#include "engine/random_chars.h"
 #include "platform/core/crt.h"
 
 namespace enginetest {
@@ -83,12 +83,12 @@ ProgressEvent End(RunOutcome outcome, int error) {
     return {true, 0, 0, 0, outcome, error};
 }
 
-ProgressRecorder::ProgressRecorder() {
-    RunParam.progress = this;
+ProgressRecorder::ProgressRecorder(RunControl& control) : m_control(control) {
+    m_control.progress = this;
 }
 
 ProgressRecorder::~ProgressRecorder() {
-    RunParam.progress = nullptr;
+    m_control.progress = nullptr;
 }
 
 void ProgressRecorder::OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) {
@@ -139,23 +139,6 @@ std::vector<unsigned int> WriteLog::Counts() const {
     return counts;
 }
 
-void ResetSettings() {
-    ResetGenSettings();
-    RunParam.hasKey = false;
-    RunParam.outputFd = -1;
-    RunParam.firstRecord = 0;
-    RunParam.cutToWholeRecords = false;
-    RunParam.syncBeforeClose = false;
-}
-
-void SetText(std::int64_t count, std::int64_t length, CharMode mode) {
-    Job::Text(count, length, mode).Store(GenSettings);
-}
-
-void SetCsv(std::int64_t count, std::int64_t fields, std::int64_t length, CharMode mode) {
-    Job::Csv(count, fields, length, mode).Store(GenSettings);
-}
-
 FixedClock::FixedClock() {
     SetClockForTesting([](std::int64_t* out) -> std::int64_t {
         if (out)
@@ -166,18 +149,6 @@ FixedClock::FixedClock() {
 
 FixedClock::~FixedClock() {
     SetClockForTesting(nullptr);
-}
-
-void RunText(const std::filesystem::path& path) {
-    EXPECT_TRUE(SetRunPath(RunParam, path.string()));
-    PrepareRun();
-    TextRunThread(&RunParam);
-}
-
-void RunCsv(const std::filesystem::path& path) {
-    EXPECT_TRUE(SetRunPath(RunParam, path.string()));
-    PrepareRun();
-    CsvRunThread(&RunParam);
 }
 
 bool AllOf(const std::string& bytes, const char* alphabet) {

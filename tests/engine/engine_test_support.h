@@ -1,10 +1,11 @@
 // Shared pieces of the engine and command-line tests: reference data,
 // temporary files, a recorder of a run's progress calls, a write log and
-// settings helpers.
+// a fixture for runs.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "engine/char_kernels.h"
 #include "engine/gen_settings.h"
+#include "engine/job.h"
 #include "engine/run.h"
 
 namespace enginetest {
@@ -62,12 +64,12 @@ std::ostream& operator<<(std::ostream& out, const ProgressEvent& event);
 ProgressEvent Step(int bar, int percent, std::int64_t bytes);
 ProgressEvent End(RunOutcome outcome = RunOutcome::Success, int error = 0);
 
-// The run's progress target while the object lives (RunParam.progress).
-// Every call lands in events, in order; onEvent (when set) is called on
-// the run's thread after each one is logged, which is between two records.
+// The progress target of control while the object lives. Every call lands
+// in events, in order; onEvent (when set) is called on the run's thread
+// after each one is logged, which is between two records.
 class ProgressRecorder final : public RunProgress {
 public:
-    ProgressRecorder();
+    explicit ProgressRecorder(RunControl& control);
     ~ProgressRecorder() override;
 
     void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) override;
@@ -78,6 +80,8 @@ public:
 
 private:
     void Log(const ProgressEvent& event);
+
+    RunControl& m_control;
 };
 
 // Every _write of the process while the object lives: count asked and result.
@@ -93,21 +97,36 @@ public:
     std::vector<unsigned int> Counts() const;
 };
 
-// The settings the program starts with, and a run that builds a clock key
-// and opens its path.
-void ResetSettings();
-void SetText(std::int64_t count, std::int64_t length, CharMode mode = CharMode::Alphanumeric);
-// Sets csvRecordLength as the dialog derives it: (length + 1) * fields - 1.
-void SetCsv(std::int64_t count, std::int64_t fields, std::int64_t length,
-            CharMode mode = CharMode::Alphanumeric);
-
-// A test that starts and ends with the program-start settings, and has a
-// temporary directory of its own.
-class SettingsTest : public testing::Test {
+// A test of runs: a TEXT and a CSV job (at first those of the dialog's
+// program-start settings), a target and a control of its own (a clock key,
+// the job's mode for every record, a stop request the test may set), the
+// result of its last run, and a temporary directory.
+class RunTest : public testing::Test {
 protected:
-    void SetUp() override { ResetSettings(); }
-    void TearDown() override { ResetSettings(); }
+    RunTest() { control.stop = &stop; }
 
+    void SetText(std::int64_t count, std::int64_t length, CharMode mode = CharMode::Alphanumeric) {
+        textJob = Job::Text(count, length, mode);
+    }
+    void SetCsv(std::int64_t count, std::int64_t fields, std::int64_t length,
+                CharMode mode = CharMode::Alphanumeric) {
+        csvJob = Job::Csv(count, fields, length, mode);
+    }
+    // Runs the job of that kind into path on this thread; the result
+    // lands in result.
+    void RunText(const std::filesystem::path& path) { RunInto(textJob, path); }
+    void RunCsv(const std::filesystem::path& path) { RunInto(csvJob, path); }
+    void RunInto(const Job& job, const std::filesystem::path& path) {
+        target.path = path.string();
+        result = ::Run(job, target, control);
+    }
+
+    Job textJob = Job::Text(1000000, 256, CharMode::Alphanumeric);
+    Job csvJob = Job::Csv(1000000, 32, 8, CharMode::Alphanumeric);
+    RunTarget target;
+    RunControl control;
+    std::atomic<std::int32_t> stop{0};
+    RunResult result;
     TempDir dir;
 };
 
@@ -117,11 +136,6 @@ public:
     FixedClock();
     ~FixedClock();
 };
-
-// Runs a worker routine on this thread with RunParam.path set to path,
-// after PrepareRun, as a dialog would have it.
-void RunText(const std::filesystem::path& path);
-void RunCsv(const std::filesystem::path& path);
 
 bool AllOf(const std::string& bytes, const char* alphabet);
 

@@ -54,18 +54,10 @@ std::string ExpectedCsv(std::int64_t count, std::int64_t fields, std::int64_t le
     return file;
 }
 
-class FilesOnEveryPathTest : public SettingsTest {
+class FilesOnEveryPathTest : public RunTest {
 protected:
-    void SetUp() override {
-        SettingsTest::SetUp();
-        RunParam.hasKey = true;
-        std::memcpy(RunParam.key, kKey, sizeof kKey);
-    }
-    void TearDown() override {
-        RunParam.hasKey = false;
-        ResetCharKernelPath();
-        SettingsTest::TearDown();
-    }
+    void SetUp() override { target.key = RunKey{kKey[0], kKey[1], kKey[2], kKey[3]}; }
+    void TearDown() override { ResetCharKernelPath(); }
 };
 
 TEST_F(FilesOnEveryPathTest, TextFilesAreTheSameOnEveryPath) {
@@ -84,7 +76,7 @@ TEST_F(FilesOnEveryPathTest, TextFilesAreTheSameOnEveryPath) {
                 ASSERT_TRUE(ForceCharKernelPath(path));
                 SetText(c.count, c.length, mode);
                 RunText(dir.File("text"));
-                ASSERT_EQ(RunState.outcome, RunOutcome::Success);
+                ASSERT_EQ(result.outcome, RunOutcome::Success);
                 ASSERT_TRUE(ReadFile(dir.File("text")) == expected);
             }
         }
@@ -110,7 +102,7 @@ TEST_F(FilesOnEveryPathTest, CsvFilesAreTheSameOnEveryPath) {
                 ASSERT_TRUE(ForceCharKernelPath(path));
                 SetCsv(c.count, c.fields, c.length, mode);
                 RunCsv(dir.File("csv"));
-                ASSERT_EQ(RunState.outcome, RunOutcome::Success);
+                ASSERT_EQ(result.outcome, RunOutcome::Success);
                 ASSERT_TRUE(ReadFile(dir.File("csv")) == expected);
             }
         }
@@ -120,7 +112,7 @@ TEST_F(FilesOnEveryPathTest, CsvFilesAreTheSameOnEveryPath) {
 // The golden files were made before any vector path existed.
 TEST_F(FilesOnEveryPathTest, GoldenFilesOnEveryPath) {
     FixedClock clock;
-    RunParam.hasKey = false;
+    target.key.reset();
     for (const CharKernelPath path : AvailableKernelPaths()) {
         SCOPED_TRACE(CharKernelPathName(path));
         ASSERT_TRUE(ForceCharKernelPath(path));

@@ -91,50 +91,29 @@ TEST(Job, Faults) {
 }
 
 TEST(Job, StoreFillsTheSettingsOfItsOwnKindOnly) {
-    enginetest::ResetSettings();
-    Job::Csv(7, 3, 4, CharMode::Digits).Store(GenSettings);
-    EXPECT_EQ(GenSettings.csvRecordCount, 7);
-    EXPECT_EQ(GenSettings.csvFieldCount, 3);
-    EXPECT_EQ(GenSettings.csvFieldLength, 4);
-    EXPECT_EQ(GenSettings.csvRecordLength, 14);
-    EXPECT_EQ(GenSettings.csvDataSize, 112);
-    EXPECT_EQ(GenSettings.csvMode.load(), CharMode::Digits);
-    EXPECT_EQ(GenSettings.textRecordLength, 256) << "TEXT settings touched";
+    GenSettingsRecord settings;
+    Job::Csv(7, 3, 4, CharMode::Digits).Store(settings);
+    EXPECT_EQ(settings.csvRecordCount, 7);
+    EXPECT_EQ(settings.csvFieldCount, 3);
+    EXPECT_EQ(settings.csvFieldLength, 4);
+    EXPECT_EQ(settings.csvRecordLength, 14);
+    EXPECT_EQ(settings.csvDataSize, 112);
+    EXPECT_EQ(settings.csvMode.load(), CharMode::Digits);
+    EXPECT_EQ(settings.textRecordLength, 256) << "TEXT settings touched";
 
     // The shape alone leaves the derived sizes and the mode as they were.
-    Job::Csv(9, 2, 300, CharMode::Letters).StoreShape(GenSettings);
-    EXPECT_EQ(GenSettings.csvRecordCount, 9);
-    EXPECT_EQ(GenSettings.csvFieldLength, 300);
-    EXPECT_EQ(GenSettings.csvRecordLength, 14);
-    EXPECT_EQ(GenSettings.csvMode.load(), CharMode::Digits);
+    Job::Csv(9, 2, 300, CharMode::Letters).StoreShape(settings);
+    EXPECT_EQ(settings.csvRecordCount, 9);
+    EXPECT_EQ(settings.csvFieldLength, 300);
+    EXPECT_EQ(settings.csvRecordLength, 14);
+    EXPECT_EQ(settings.csvMode.load(), CharMode::Digits);
 
-    Job::Text(5, 10, CharMode::Letters).Store(GenSettings);
-    EXPECT_EQ(GenSettings.textRecordCount, 5);
-    EXPECT_EQ(GenSettings.textRecordLength, 10);
-    EXPECT_EQ(GenSettings.textDataSize, 60);
-    EXPECT_EQ(GenSettings.textMode.load(), CharMode::Letters);
-    EXPECT_EQ(GenSettings.csvRecordCount, 9) << "CSV settings touched";
-
-    ResetGenSettings();
-    EXPECT_EQ(GenSettings.textRecordLength, 256);
-    EXPECT_EQ(GenSettings.textMode.load(), kAlnum);
-    EXPECT_EQ(GenSettings.csvRecordLength, 0);
-    EXPECT_EQ(GenSettings.csvMode.load(), kAlnum);
-}
-
-TEST(Job, RunPathTakesAtMost259BytesAndNoZero) {
-    RunParamRecord param;
-    const std::string longest(kMaxPathBytes, 'p');
-    EXPECT_TRUE(SetRunPath(param, longest));
-    EXPECT_EQ(std::string(param.path), longest);
-
-    EXPECT_TRUE(SetRunPath(param, "short"));
-    EXPECT_EQ(std::string(param.path), "short") << "an earlier longer path shows through";
-
-    for (const std::string& refused : {longest + "p", std::string("a\0b", 3)}) {
-        EXPECT_FALSE(SetRunPath(param, refused));
-        EXPECT_EQ(param.path[0], '\0');
-    }
+    Job::Text(5, 10, CharMode::Letters).Store(settings);
+    EXPECT_EQ(settings.textRecordCount, 5);
+    EXPECT_EQ(settings.textRecordLength, 10);
+    EXPECT_EQ(settings.textDataSize, 60);
+    EXPECT_EQ(settings.textMode.load(), CharMode::Letters);
+    EXPECT_EQ(settings.csvRecordCount, 9) << "CSV settings touched";
 }
 
 } // namespace

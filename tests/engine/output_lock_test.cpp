@@ -16,7 +16,7 @@ using namespace enginetest;
 
 namespace {
 
-class OutputLockTest : public SettingsTest {};
+class OutputLockTest : public RunTest {};
 
 TEST_F(OutputLockTest, RunOnAHeldFileFailsAndTouchesNothing) {
     for (const bool csv : {false, true}) {
@@ -31,17 +31,17 @@ TEST_F(OutputLockTest, RunOnAHeldFileFailsAndTouchesNothing) {
         EXPECT_EQ(ReadFile(path), "");
         ASSERT_EQ(_write(held, "the holder's", 12), 12);
 
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         csv ? RunCsv(path) : RunText(path);
-        EXPECT_EQ(RunState.outcome, RunOutcome::OpenFailed);
-        EXPECT_EQ(RunState.error, EBUSY);
-        EXPECT_EQ(RunState.active.load(), 0);
+        EXPECT_EQ(result.outcome, RunOutcome::OpenFailed);
+        EXPECT_EQ(result.error, EBUSY);
+        EXPECT_FALSE(result.opened);
         EXPECT_TRUE(progress.events.empty());
         EXPECT_EQ(ReadFile(path), "the holder's");
 
         ASSERT_EQ(_close(held), 0);
         csv ? RunCsv(path) : RunText(path);
-        EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+        EXPECT_EQ(result.outcome, RunOutcome::Success);
         EXPECT_EQ(ReadFile(path).size(), csv ? 100u * 16 : 100u * 32);
     }
 }

@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
+#include "engine/clock_key.h"
 #include "engine/mt19937_64.h"
-#include "engine/random_chars.h"
 #include "engine_test_support.h"
 
 using namespace enginetest;
@@ -143,10 +143,11 @@ TEST(ClockKey, FourReadingsCutToTheirLow32Bits) {
         EXPECT_EQ(std::vector<std::uint64_t>(key, key + 4),
                   std::vector<std::uint64_t>(c.key.begin(), c.key.end()));
         if (c.vector) {
-            SeedRandom(key);
+            Mt19937_64 generator;
+            generator.seed(key, 4);
             const std::vector<std::uint64_t> expected = ReadVector(c.vector);
             for (std::size_t i = 0; i < 20; ++i)
-                EXPECT_EQ(NextRandom64(), expected[i]);
+                EXPECT_EQ(generator(), expected[i]);
         }
     }
 }

@@ -65,23 +65,17 @@ private:
     void (*m_previous)(int);
 };
 
-class RunFailureTest : public SettingsTest {
+class RunFailureTest : public RunTest {
 protected:
     void SetUp() override {
-        SettingsTest::SetUp();
         g_largestBlock = 100000000;
-        StagingBuffer.SetAllocator(LimitedAllocator);
-    }
-    void TearDown() override {
-        StagingBuffer.SetAllocator(nullptr);
-        SettingsTest::TearDown();
+        target.allocator = LimitedAllocator;
     }
 
     void ExpectFailedRunEnded(RunOutcome outcome, int error, const ProgressRecorder& progress) {
-        EXPECT_EQ(RunState.outcome, outcome);
-        EXPECT_EQ(RunState.error, error) << std::strerror(RunState.error);
-        EXPECT_EQ(RunState.running.load(), 0);
-        EXPECT_EQ(RunState.active.load(), 0);
+        EXPECT_EQ(result.outcome, outcome);
+        EXPECT_EQ(result.error, error) << std::strerror(result.error);
+        EXPECT_TRUE(result.opened);
         ASSERT_FALSE(progress.events.empty());
         EXPECT_EQ(progress.events.back(), End(outcome, error));
     }
@@ -94,7 +88,7 @@ TEST_F(RunFailureTest, FullDeviceFailsAtTheCloseWhenEverythingWasStaged) {
         SCOPED_TRACE(csv ? "CSV" : "TEXT");
         SetText(10, 10);
         SetCsv(10, 3, 4);
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         WriteLog log;
         csv ? RunCsv("/dev/full") : RunText("/dev/full");
         ExpectFailedRunEnded(RunOutcome::DiskFull, ENOSPC, progress);
@@ -102,7 +96,6 @@ TEST_F(RunFailureTest, FullDeviceFailsAtTheCloseWhenEverythingWasStaged) {
         EXPECT_EQ(progress.events.size(), 10u + 1);
         ASSERT_EQ(log.Writes().size(), 1u);
         EXPECT_EQ(log.Writes()[0].count, csv ? 160u : 120u);
-        EXPECT_FALSE(StagingBuffer.Initialized());
     }
 }
 
@@ -112,7 +105,7 @@ TEST_F(RunFailureTest, FullDeviceStopsTheRunAtTheFirstFlush) {
         SCOPED_TRACE(csv ? "CSV" : "TEXT");
         SetText(200000, 8);   // 2,000,000 bytes
         SetCsv(200000, 1, 8); // 2,000,000 bytes
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         WriteLog log;
         csv ? RunCsv("/dev/full") : RunText("/dev/full");
         ExpectFailedRunEnded(RunOutcome::DiskFull, ENOSPC, progress);
@@ -121,7 +114,7 @@ TEST_F(RunFailureTest, FullDeviceStopsTheRunAtTheFirstFlush) {
         ASSERT_EQ(log.Writes().size(), 1u);
         EXPECT_EQ(log.Writes()[0].result, -1);
         EXPECT_GT(log.Writes()[0].count, 990000u);
-        EXPECT_LT(RunState.bytesWritten, 1000010);
+        EXPECT_LT(result.bytesWritten, 1000010);
         // Progress stopped near half way (1,000,000 of 2,000,000 bytes).
         ASSERT_GE(progress.events.size(), 2u);
         EXPECT_EQ(progress.events[progress.events.size() - 2].percent, 49);
@@ -145,7 +138,7 @@ TEST_F(RunFailureTest, FileSizeLimitKeepsExactlyThePrefixBeforeTheFailure) {
     // The same key as the failing runs: the reference for their prefix.
     RunText(dir.File("full.txt"));
     RunCsv(dir.File("full.csv"));
-    ASSERT_EQ(RunState.outcome, RunOutcome::Success);
+    ASSERT_EQ(result.outcome, RunOutcome::Success);
     const std::string fullText = ReadFile(dir.File("full.txt"));
     const std::string fullCsv = ReadFile(dir.File("full.csv"));
     ASSERT_EQ(fullText.size(), 50000000u);
@@ -155,7 +148,7 @@ TEST_F(RunFailureTest, FileSizeLimitKeepsExactlyThePrefixBeforeTheFailure) {
         SCOPED_TRACE(c.name);
         g_largestBlock = c.block;
         const auto path = dir.File(c.csv ? "limited.csv" : "limited.txt");
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         WriteLog log;
         {
             FileSizeLimit limit(10000000);
@@ -201,9 +194,9 @@ TEST_F(RunFailureTest, FileSizeLimitWithCutKeepsTheWholeRecordsOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_largestBlock = c.block;
-        RunParam.cutToWholeRecords = true;
+        target.cutToWholeRecords = true;
         const auto path = dir.File(c.csv ? "cut.csv" : "cut.txt");
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         {
             FileSizeLimit limit(kLimit);
             ASSERT_TRUE(limit.ok());
@@ -211,7 +204,7 @@ TEST_F(RunFailureTest, FileSizeLimitWithCutKeepsTheWholeRecordsOnly) {
         }
         ExpectFailedRunEnded(RunOutcome::WriteFailed, EFBIG, progress);
         const std::int64_t whole = kLimit / c.recordBytes * c.recordBytes;
-        EXPECT_EQ(RunState.bytesKept, whole);
+        EXPECT_EQ(result.bytesKept, whole);
         const std::string file = ReadFile(path);
         ASSERT_EQ(std::int64_t(file.size()), whole);
         EXPECT_TRUE(file == (c.csv ? fullCsv : fullText).substr(0, std::size_t(whole)));
@@ -224,15 +217,19 @@ TEST_F(RunFailureTest, StopRequestEndsTheWaitForAFifosReader) {
     const auto fifo = dir.File("unread.fifo");
     ASSERT_EQ(::mkfifo(fifo.string().c_str(), 0600), 0);
     SetText(10, 10);
-    ProgressRecorder progress;
-    std::thread run([&] { RunText(fifo); });
+    ProgressRecorder progress(control);
+    std::atomic<bool> ended{false};
+    std::thread run([&] {
+        RunText(fifo);
+        ended = true;
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(RunState.active.load(), 1);
-    RunState.stopRequested.store(1);
+    EXPECT_FALSE(ended.load());
+    stop.store(1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (RunState.active.load() != 0 && std::chrono::steady_clock::now() < deadline)
+    while (!ended.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (RunState.active.load() != 0) {
+    if (!ended.load()) {
         // Still waiting: a reader lets the run end so that the test can.
         ADD_FAILURE() << "the stop request did not end the open";
         const int reader = ::open(fifo.string().c_str(), O_RDONLY | O_NONBLOCK);
@@ -241,8 +238,9 @@ TEST_F(RunFailureTest, StopRequestEndsTheWaitForAFifosReader) {
         return;
     }
     run.join();
-    EXPECT_EQ(RunState.outcome, RunOutcome::Stopped);
-    EXPECT_EQ(RunState.error, 0);
+    EXPECT_EQ(result.outcome, RunOutcome::Stopped);
+    EXPECT_EQ(result.error, 0);
+    EXPECT_FALSE(result.opened);
     EXPECT_TRUE(progress.events.empty());
 }
 
@@ -251,12 +249,11 @@ TEST_F(RunFailureTest, OutputThatCannotBeOpenedIsReported) {
         SCOPED_TRACE(csv ? "CSV" : "TEXT");
         SetText(10, 10);
         SetCsv(10, 3, 4);
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         csv ? RunCsv(dir.File("missing/out")) : RunText(dir.File("missing/out"));
-        EXPECT_EQ(RunState.outcome, RunOutcome::OpenFailed);
-        EXPECT_EQ(RunState.error, ENOENT);
-        EXPECT_EQ(RunState.running.load(), 0);
-        EXPECT_EQ(RunState.active.load(), 0);
+        EXPECT_EQ(result.outcome, RunOutcome::OpenFailed);
+        EXPECT_EQ(result.error, ENOENT);
+        EXPECT_FALSE(result.opened);
         EXPECT_TRUE(progress.events.empty());
     }
 }
@@ -272,26 +269,26 @@ std::size_t AddressSpaceInUse() {
 TEST_F(RunFailureTest, NoRecordBufferIsReportedAndTheFileLeftAlone) {
     WriteFile(dir.File("keep.txt"), "keep me");
     SetText(10, 2000000000);
-    ProgressRecorder progress;
+    ProgressRecorder progress(control);
     {
         ResourceLimit limit(RLIMIT_AS, AddressSpaceInUse() + (512u << 20));
         ASSERT_TRUE(limit.ok());
         RunText(dir.File("keep.txt"));
     }
-    EXPECT_EQ(RunState.outcome, RunOutcome::NoMemory);
-    EXPECT_EQ(RunState.error, ENOMEM);
-    EXPECT_EQ(RunState.active.load(), 0);
+    EXPECT_EQ(result.outcome, RunOutcome::NoMemory);
+    EXPECT_EQ(result.error, ENOMEM);
+    EXPECT_FALSE(result.opened);
     EXPECT_EQ(ReadFile(dir.File("keep.txt")), "keep me");
     EXPECT_TRUE(progress.events.empty());
 }
 
 TEST_F(RunFailureTest, StoppedRunWhoseLastWriteFailsReportsTheFailure) {
     SetText(1000, 100);
-    ProgressRecorder progress;
-    progress.onEvent = [](const ProgressEvent&) { RunState.stopRequested.store(1); };
+    ProgressRecorder progress(control);
+    progress.onEvent = [this](const ProgressEvent&) { stop.store(1); };
     RunText("/dev/full");
-    EXPECT_EQ(RunState.outcome, RunOutcome::DiskFull);
-    EXPECT_EQ(RunState.error, ENOSPC);
+    EXPECT_EQ(result.outcome, RunOutcome::DiskFull);
+    EXPECT_EQ(result.error, ENOSPC);
     ASSERT_FALSE(progress.events.empty());
     EXPECT_EQ(progress.events.back(), End(RunOutcome::DiskFull, ENOSPC));
 }
@@ -336,12 +333,12 @@ void CloseBehindTheWriter(int fd, unsigned int, int result) {
 
 TEST_F(RunFailureTest, FailedCloseFailsTheRun) {
     SetText(10, 5);
-    ProgressRecorder progress;
+    ProgressRecorder progress(control);
     platform::SetWriteObserver(CloseBehindTheWriter);
     RunText(dir.File("closed.txt"));
     platform::SetWriteObserver(nullptr);
-    EXPECT_EQ(RunState.outcome, RunOutcome::WriteFailed);
-    EXPECT_EQ(RunState.error, EBADF);
+    EXPECT_EQ(result.outcome, RunOutcome::WriteFailed);
+    EXPECT_EQ(result.error, EBADF);
     ASSERT_FALSE(progress.events.empty());
     EXPECT_EQ(progress.events.back(), End(RunOutcome::WriteFailed, EBADF));
     EXPECT_EQ(ReadFile(dir.File("closed.txt")).size(), 70u);
@@ -378,14 +375,14 @@ TEST_F(RunFailureTest, SyncBeforeCloseFailsTheRunWhereTheOutputCannotBeSynced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sync ? "sync " : "") + (c.devNull ? "/dev/null" : "file"));
         SetText(100, 20);
-        ProgressRecorder progress;
-        RunParam.syncBeforeClose = c.sync;
+        ProgressRecorder progress(control);
+        target.syncBeforeClose = c.sync;
         const std::filesystem::path path = c.devNull ? "/dev/null" : dir.File("synced.txt");
         RunText(path);
-        RunParam.syncBeforeClose = false;
-        EXPECT_EQ(RunState.outcome, c.outcome);
-        EXPECT_EQ(RunState.error, c.error);
-        EXPECT_EQ(RunState.bytesWritten, 100 * 22);
+        target.syncBeforeClose = false;
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.bytesWritten, 100 * 22);
         ASSERT_FALSE(progress.events.empty());
         EXPECT_EQ(progress.events.back(), End(c.outcome, c.error));
         if (c.devNull)

@@ -2,10 +2,8 @@
 // descriptor that is already open, and a stop before the last record.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
+#include "engine/clock_key.h"
 #include "engine/job.h"
-#include "engine/random_chars.h"
 #include "engine_test_support.h"
 #include "platform/core/crt.h"
 
@@ -13,23 +11,21 @@ using namespace enginetest;
 
 namespace {
 
-class RunOptionsTest : public SettingsTest {
+class RunOptionsTest : public RunTest {
 protected:
     void SetUp() override {
-        SettingsTest::SetUp();
+        RunTest::SetUp();
         // A clock that would give other files, so that only the key can
         // have made the expected ones.
         SetClockForTesting([](std::int64_t*) -> std::int64_t { return 42; });
     }
     void TearDown() override {
         SetClockForTesting(nullptr);
-        SettingsTest::TearDown();
+        RunTest::TearDown();
     }
 
-    static void UseKey(std::uint64_t k0, std::uint64_t k1, std::uint64_t k2, std::uint64_t k3) {
-        RunParam.hasKey = true;
-        const std::uint64_t key[4] = {k0, k1, k2, k3};
-        std::memcpy(RunParam.key, key, sizeof key);
+    void UseKey(std::uint64_t k0, std::uint64_t k1, std::uint64_t k2, std::uint64_t k3) {
+        target.key = RunKey{k0, k1, k2, k3};
     }
 };
 
@@ -37,12 +33,12 @@ TEST_F(RunOptionsTest, GivenKeyMakesTheGoldenFilesWhateverTheClock) {
     UseKey(1700000000, 1700000000, 1700000000, 1700000000);
     SetText(3, 5);
     RunText(dir.File("golden.txt"));
-    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+    EXPECT_EQ(result.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("golden.txt")), ReadDataFile("text_alnum_3x5.bin"));
 
     SetCsv(2, 3, 4);
     RunCsv(dir.File("golden.csv"));
-    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+    EXPECT_EQ(result.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("golden.csv")), ReadDataFile("csv_alnum_2x3x4.bin"));
 }
 
@@ -66,15 +62,15 @@ TEST_F(RunOptionsTest, GivenKeyKeepsWholeSixtyFourBitWords) {
 
 TEST_F(RunOptionsTest, OpenDescriptorIsWrittenInsteadOfThePathAndThenClosed) {
     UseKey(1700000000, 1700000000, 1700000000, 1700000000);
-    const std::filesystem::path target = dir.File("target.txt");
-    const int fd = _open(target.string().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
+    const std::filesystem::path given = dir.File("target.txt");
+    const int fd = _open(given.string().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
                          _S_IREAD | _S_IWRITE);
     ASSERT_GE(fd, 0);
-    RunParam.outputFd = fd;
+    target.fd = fd;
     SetText(3, 5);
     RunText(dir.File("not-this.txt"));
-    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
-    EXPECT_EQ(ReadFile(target), ReadDataFile("text_alnum_3x5.bin"));
+    EXPECT_EQ(result.outcome, RunOutcome::Success);
+    EXPECT_EQ(ReadFile(given), ReadDataFile("text_alnum_3x5.bin"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("not-this.txt")));
     EXPECT_EQ(_close(fd), -1) << "the run closes the descriptor it wrote";
 }
@@ -91,6 +87,7 @@ TEST_F(RunOptionsTest, StopEndsOnAWholeRecordWithEverythingStagedWritten) {
     const Case cases[] = {{"text", false, 102}, {"csv", true, 5 * 9 + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        stop.store(0);
         UseKey(7, 8, 9, 10);
         if (c.csv)
             SetCsv(1000, 5, 8);
@@ -103,33 +100,24 @@ TEST_F(RunOptionsTest, StopEndsOnAWholeRecordWithEverythingStagedWritten) {
                 RunText(path);
         };
         run(dir.File("whole"));
-        ASSERT_EQ(RunState.outcome, RunOutcome::Success);
+        ASSERT_EQ(result.outcome, RunOutcome::Success);
 
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         int steps = 0;
         progress.onEvent = [&](const ProgressEvent& event) {
             if (!event.end && ++steps == 30)
-                RunState.stopRequested.store(1);
+                stop.store(1);
         };
         run(dir.File("stopped"));
-        EXPECT_EQ(RunState.outcome, RunOutcome::Stopped);
-        EXPECT_EQ(RunState.error, 0);
-        EXPECT_EQ(RunState.active.load(), 0);
+        EXPECT_EQ(result.outcome, RunOutcome::Stopped);
+        EXPECT_EQ(result.error, 0);
         // Steps come every 10 records: the 30th is after record 300.
-        EXPECT_EQ(RunState.bytesWritten, 300 * c.recordBytes);
+        EXPECT_EQ(result.bytesWritten, 300 * c.recordBytes);
         const std::string stopped = ReadFile(dir.File("stopped"));
         EXPECT_EQ(stopped, ReadFile(dir.File("whole")).substr(0, 300 * c.recordBytes));
         ASSERT_FALSE(progress.events.empty());
         EXPECT_EQ(progress.events.back(), End(RunOutcome::Stopped));
     }
-}
-
-TEST_F(RunOptionsTest, PrepareRunClearsAnEarlierStopRequest) {
-    RunState.stopRequested.store(1);
-    SetText(3, 5);
-    RunText(dir.File("after.txt"));
-    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
-    EXPECT_EQ(ReadFile(dir.File("after.txt")).size(), 21u);
 }
 
 } // namespace
@@ -144,15 +132,11 @@ protected:
     std::string Stretch(const Job& job, std::int64_t first, std::int64_t count) {
         Job part = job;
         part.records = count;
-        part.Store(GenSettings);
-        RunParam.firstRecord = first;
+        target.firstRecord = first;
         const std::filesystem::path path = dir.File("stretch");
-        if (job.kind == JobKind::Text)
-            RunText(path);
-        else
-            RunCsv(path);
-        RunParam.firstRecord = 0;
-        EXPECT_EQ(RunState.outcome, RunOutcome::Success);
+        RunInto(part, path);
+        target.firstRecord = 0;
+        EXPECT_EQ(result.outcome, RunOutcome::Success);
         return ReadFile(path);
     }
 };
@@ -195,7 +179,7 @@ TEST_F(FirstRecordTest, FarStretchesAgreeWithEachOther) {
 // The progress of a stretch is that of a run of its own record count.
 TEST_F(FirstRecordTest, StepsAreThoseOfTheStretchAlone) {
     UseKey(1, 1, 1, 1);
-    ProgressRecorder progress;
+    ProgressRecorder progress(control);
     Stretch(Job::Text(1, 10, CharMode::Digits), 1000, 150);
     EXPECT_EQ(progress.events, ExpectedProgress(150, 12));
 }
@@ -212,15 +196,11 @@ TEST_F(FirstRecordTest, RefusesAFirstRecordWhoseDrawsDoNotFit) {
         {Job::Csv(3, 1 << 20, 255, CharMode::Digits), std::int64_t(1) << 40},
     };
     for (const Case& c : cases) {
-        c.job.Store(GenSettings);
-        RunParam.firstRecord = c.first;
+        target.firstRecord = c.first;
         const std::filesystem::path path = dir.File("refused");
-        if (c.job.kind == JobKind::Text)
-            RunText(path);
-        else
-            RunCsv(path);
-        RunParam.firstRecord = 0;
-        EXPECT_EQ(RunState.outcome, RunOutcome::Refused) << c.first;
+        RunInto(c.job, path);
+        target.firstRecord = 0;
+        EXPECT_EQ(result.outcome, RunOutcome::Refused) << c.first;
         EXPECT_FALSE(std::filesystem::exists(path)) << c.first;
     }
     // The bound itself: 3 x 2^62 draws fit in 64 bits, 4 x 2^62 do not.

@@ -2,25 +2,19 @@
 // progress calls recorded in the order the run makes them.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "engine/job.h"
 #include "engine_test_support.h"
-#include "platform/core/thread.h"
 
 using namespace enginetest;
 
 namespace {
 
-class TextRunTest : public SettingsTest {
+class TextRunTest : public RunTest {
 protected:
-    void ExpectEndedWith(RunOutcome outcome) {
-        EXPECT_EQ(RunState.outcome, outcome);
-        EXPECT_EQ(RunState.running.load(), 0);
-        EXPECT_EQ(RunState.active.load(), 0);
-    }
+    void ExpectEndedWith(RunOutcome outcome) { EXPECT_EQ(result.outcome, outcome); }
 
     FixedClock clock;
 };
@@ -36,14 +30,14 @@ TEST_F(TextRunTest, MatchesTheGoldenFile) {
     SetText(3, 5);
     RunText(dir.File("golden.txt"));
     ExpectEndedWith(RunOutcome::Success);
-    EXPECT_EQ(RunState.error, 0);
+    EXPECT_EQ(result.error, 0);
     EXPECT_EQ(ReadFile(dir.File("golden.txt")), ReadDataFile("text_alnum_3x5.bin"));
-    EXPECT_EQ(RunState.bytesWritten, 21);
+    EXPECT_EQ(result.bytesWritten, 21);
 }
 
 TEST_F(TextRunTest, DefaultJobReachesTheFileInFiveWrites) {
     SetText(1000000, 254);
-    ProgressRecorder progress;
+    ProgressRecorder progress(control);
     WriteLog log;
     RunText(dir.File("default.txt"));
     ExpectEndedWith(RunOutcome::Success);
@@ -68,7 +62,7 @@ TEST_F(TextRunTest, ProgressStepsForSmallAndLargeCounts) {
     for (std::int64_t count : {1, 3, 7, 99, 100, 150, 250, 1000000, 1000001}) {
         SCOPED_TRACE(count);
         SetText(count, 1);
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         RunText(dir.File("progress.txt"));
         ExpectEndedWith(RunOutcome::Success);
         EXPECT_EQ(progress.events, ExpectedProgress(count, 3));
@@ -91,7 +85,7 @@ TEST_F(TextRunTest, ProgressLandmarks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         SetText(c.count, 1);
-        ProgressRecorder progress;
+        ProgressRecorder progress(control);
         RunText(dir.File("progress.txt"));
         ASSERT_EQ(progress.events.size(), c.steps + 1);
         EXPECT_EQ(progress.events[0].bar, 0);
@@ -128,11 +122,13 @@ TEST_F(TextRunTest, CharactersFollowTheModeAndPosition) {
 
 TEST_F(TextRunTest, ModeSwitchedDuringTheRunAppliesFromTheNextRecord) {
     SetText(200, 6, CharMode::Alphanumeric);
-    ProgressRecorder progress;
+    std::atomic<CharMode> modes{CharMode::Alphanumeric};
+    control.modes = &modes;
+    ProgressRecorder progress(control);
     // Interval 2: the step with percent 50 comes right after record 100.
-    progress.onEvent = [](const ProgressEvent& event) {
+    progress.onEvent = [&](const ProgressEvent& event) {
         if (!event.end && event.percent == 50)
-            GenSettings.textMode = CharMode::Digits;
+            modes = CharMode::Digits;
     };
     RunText(dir.File("switch.txt"));
     const std::vector<std::string> lines = Lines(ReadFile(dir.File("switch.txt")));
@@ -171,53 +167,27 @@ TEST_F(TextRunTest, ZeroSettingsAndRefusedLengthsLeaveTheFileAlone) {
         SCOPED_TRACE(testing::Message() << c.count << " x " << c.length);
         WriteFile(dir.File("keep.txt"), "keep me");
         SetText(c.count, c.length);
-        ProgressRecorder progress;
-        RunState.bytesWritten = 1234;
+        ProgressRecorder progress(control);
         RunText(dir.File("keep.txt"));
         ExpectEndedWith(c.outcome);
-        EXPECT_EQ(RunState.error, 0);
+        EXPECT_EQ(result.error, 0);
+        EXPECT_FALSE(result.opened);
         EXPECT_EQ(ReadFile(dir.File("keep.txt")), "keep me");
         EXPECT_TRUE(progress.events.empty());
-        EXPECT_EQ(RunState.bytesWritten, 1234) << "run state touched";
     }
 }
 
 TEST_F(TextRunTest, NegativeCountOpensTheFileAndWritesNothing) {
     WriteFile(dir.File("neg.txt"), "old contents");
     SetText(-5, 10);
-    ProgressRecorder progress;
-    std::vector<int> runningSeen;
-    std::vector<int> activeSeen;
-    progress.onEvent = [&](const ProgressEvent&) {
-        runningSeen.push_back(RunState.running.load());
-        activeSeen.push_back(RunState.active.load());
-    };
+    ProgressRecorder progress(control);
     WriteLog log;
     RunText(dir.File("neg.txt"));
     ExpectEndedWith(RunOutcome::Success);
+    EXPECT_TRUE(result.opened);
     EXPECT_EQ(ReadFile(dir.File("neg.txt")), "");
     EXPECT_TRUE(log.Counts().empty());
     EXPECT_EQ(progress.events, std::vector<ProgressEvent>{End()});
-    // The end is shown while the run still counts as running.
-    EXPECT_EQ(runningSeen, std::vector<int>{1});
-    EXPECT_EQ(activeSeen, std::vector<int>{1});
-}
-
-TEST_F(TextRunTest, OnAWorkerThreadTheOutcomeIsInPlaceOnceActiveDrops) {
-    SetText(3, 5);
-    const std::string path = dir.File("thread.txt").string();
-    std::strncpy(RunParam.path, path.c_str(), sizeof RunParam.path - 1);
-    PrepareRun();
-    EXPECT_EQ(RunState.active.load(), 1);
-    EXPECT_EQ(RunState.outcome, RunOutcome::None);
-    ASSERT_NE(CreateThread(nullptr, 0, TextRunThread, &RunParam, 0, nullptr), nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (RunState.active.load(std::memory_order_acquire) != 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(RunState.active.load(std::memory_order_acquire), 0);
-    EXPECT_EQ(RunState.outcome, RunOutcome::Success);
-    EXPECT_EQ(ReadFile(dir.File("thread.txt")), ReadDataFile("text_alnum_3x5.bin"));
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 
 #include "dialog/morvane_dlg.h"
 #include "engine/gen_settings.h"
-#include "engine/random_chars.h"
-#include "engine/run.h"
+#include "engine/clock_key.h"
+#include "engine/run_front.h"
 #include "platform/dialog_template.h"
 #include "platform/win32/text_utf16.h"
 #include "platform/win32/win32_access.h"

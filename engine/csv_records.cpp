@@ -1,0 +1,83 @@
+// The fields' characters are drawn many fields at a time, in file order, so
+// the draws are those of one field at a time; the letter-digit cycle of two
+// fields restarts with every record, which decides whether a group of
+// records can be drawn as one stream.
+#include "engine/csv_records.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "engine/char_kernels.h"
+
+CsvRecords::CsvRecords(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode,
+                       std::int32_t fieldLength, std::int64_t fieldCount)
+    : RecordBatches(output, modes, fixedMode), m_length(fieldLength), m_fields(fieldCount),
+      // No fields, no bytes; past the largest block the record goes chunk
+      // by chunk anyway, and the product stays in range.
+      m_recordBytes(fieldCount >= 1 && fieldCount <= INT32_MAX ? fieldCount * (fieldLength + 1) + 1
+                                                               : 0),
+      m_fieldsPerFill(fieldLength == 0 ? INT64_MAX : kScratchBytes / fieldLength) {}
+
+void CsvRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode) const {
+    const std::int64_t n = m_length;
+    // Drawn as one stream, an even field count keeps the cycle anyway.
+    const bool oneStream = mode != CharMode::Alphanumeric || m_fields % 2 == 0;
+    const std::int64_t total = count * m_fields;
+    const char* const end = at + count * m_recordBytes;
+    std::int64_t field = 0; // within its record, from 0
+    for (std::int64_t f = 0; f < total;) {
+        std::int64_t group = std::min(m_fieldsPerFill, total - f);
+        if (!oneStream)
+            group = std::min(group, m_fields - field);
+        maker.generator->FillFields(maker.scratch, group, n, mode, field + 1);
+        const char* from = maker.scratch;
+        for (std::int64_t k = 0; k < group;) {
+            // The fields before the record's last one, each with ",".
+            const std::int64_t inner = std::min(group - k, m_fields - 1 - field);
+            if (n == 1) {
+                // A character and its "," as one two-byte store.
+                for (std::int64_t i = 0; i < inner; ++i, at += 2)
+                    std::memcpy(at, std::array<char, 2>{from[i], ','}.data(), 2);
+            } else if (n == 8) {
+                // The default field: eight at a time in vectors where the
+                // CPU has them.
+                SeparateFieldsOfEight(from, std::size_t(inner), at, ',');
+                at += inner * 9;
+            } else {
+                for (std::int64_t i = 0; i < inner; ++i, at += n + 1) {
+                    CopyField(at, from + i * n, n, end);
+                    at[n] = ',';
+                }
+            }
+            from += inner * n;
+            k += inner;
+            field += inner;
+            if (k < group) {
+                // The record's last field and its line end.
+                CopyField(at, from, n, end);
+                std::memcpy(at + n, kLineEnd, 2);
+                at += n + 2;
+                from += n;
+                ++k;
+                field = 0;
+            }
+        }
+        f += group;
+    }
+}
+
+bool CsvRecords::WriteOne(CharMode mode) {
+    const std::int32_t n = m_length;
+    for (std::int64_t j = 1; j <= m_fields;) {
+        const std::int64_t group = std::min(m_fieldsPerFill, m_fields - j + 1);
+        m_output.generator.FillFields(m_scratch, group, n, mode, j);
+        for (std::int64_t f = 0; f < group; ++f, ++j) {
+            if (!Hand(m_scratch + f * n, n))
+                return false;
+            if (!(j == m_fields ? Hand(kLineEnd, 2) : Hand(kSeparator, 1)))
+                return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+// CSV records: fields of random characters, each but the last followed by
+// ",", and CR LF. Internal to the run.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/record_batches.h"
+
+class CsvRecords : public RecordBatches<CsvRecords> {
+public:
+    CsvRecords(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode,
+               std::int32_t fieldLength, std::int64_t fieldCount);
+
+    std::int64_t RecordBytes() const { return m_recordBytes; }
+    std::int64_t DrawsPerRecord() const { return m_fields * m_length; }
+
+    // count whole records of one mode at at: the fields' characters drawn
+    // into the scratch area, then laid out with their separators.
+    void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const;
+
+private:
+    friend class RecordBatches<CsvRecords>;
+
+    // Each field, separator and line end through the writer as a chunk of
+    // its own.
+    bool WriteOne(CharMode mode);
+
+    std::int32_t m_length;
+    std::int64_t m_fields;
+    std::int64_t m_recordBytes;
+    std::int64_t m_fieldsPerFill;
+};

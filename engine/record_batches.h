@@ -1,0 +1,134 @@
+// The batch loop both record writers share. Each record's mode is read
+// once, in record order; a run of records of one mode that the staging
+// writer would stage whole is made straight in its block (on two cores when
+// large), and any other record goes to the writer chunk by chunk
+// (Records::WriteOne), so the file gets the same write calls either way.
+// Looking ahead for records of the same mode reads the next record's mode
+// a little early, never out of order. Internal to the run.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "engine/gen_settings.h"
+#include "engine/group_maker.h"
+#include "engine/record_making.h"
+
+// What a record writer's batch did: how many records it wrote whole, and
+// whether it ended on a failed write (errno tells why).
+struct Batch {
+    std::int64_t done;
+    bool ok;
+};
+
+// The mode of each record, read once per record and in record order from
+// the source, or the fixed mode without one. When a look ahead finds a
+// record of another mode, that reading is kept for the record rather than
+// read again.
+class ModeReader {
+public:
+    ModeReader(const std::atomic<CharMode>* source, CharMode fixed, const RunOutput& output)
+        : m_source(source), m_fixed(fixed), m_output(output) {}
+
+    CharMode Next() {
+        if (m_held) {
+            m_held = false;
+            return m_next;
+        }
+        return m_source ? m_source->load() : m_fixed;
+    }
+
+    // How many of the next records, the one whose mode is mode among them
+    // and at most limit, share that mode (at least 1). A stop request ends
+    // the run of records as well.
+    std::int64_t SameMode(CharMode mode, std::int64_t limit) {
+        std::int64_t records = 1;
+        while (records < limit && !m_output.StopRequested()) {
+            const CharMode next = Next();
+            if (next != mode) {
+                m_held = true;
+                m_next = next;
+                break;
+            }
+            ++records;
+        }
+        return records;
+    }
+
+private:
+    const std::atomic<CharMode>* m_source;
+    CharMode m_fixed;
+    const RunOutput& m_output;
+    bool m_held = false;
+    CharMode m_next = CharMode::Digits;
+};
+
+// Records: TextRecords or CsvRecords, which derive from this and give
+// RecordBytes(), DrawsPerRecord(), Make(maker, at, count, mode) and
+// WriteOne(mode).
+template <class Records> class RecordBatches {
+public:
+    RecordBatches(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode)
+        : m_output(output), m_modes(modes, fixedMode, output) {}
+
+    // Writes the next records, at least one and at most max; a stop
+    // request ends the batch on a whole record.
+    Batch Write(std::int64_t max) {
+        Records& records = static_cast<Records&>(*this);
+        const std::int64_t recordBytes = records.RecordBytes();
+        StagingWriter& writer = m_output.writer;
+        std::int64_t done = 0;
+        while (done < max) {
+            if (done > 0 && m_output.StopRequested())
+                break;
+            const CharMode mode = m_modes.Next();
+            if (!IsKnownMode(mode)) {
+                ++done; // no characters for a mode that has none
+                continue;
+            }
+            const std::int64_t limit =
+                recordBytes > 0 ? std::min(RecordsThatFit(recordBytes), max - done) : 0;
+            if (limit < 1) {
+                if (!records.WriteOne(mode))
+                    return {done, false};
+                ++done;
+                continue;
+            }
+            const std::int64_t count = m_modes.SameMode(mode, limit);
+            m_group.Make(records, writer.Reserve(std::int32_t(recordBytes)), count, mode,
+                         m_output.generator, m_scratch);
+            writer.Advance(std::int32_t(count * recordBytes));
+            m_output.bytesWritten += count * recordBytes;
+            done += count;
+        }
+        return {done, true};
+    }
+
+protected:
+    // Stages count bytes (a chunk of a record written piece by piece) and
+    // counts them as handed over; false when a write failed.
+    bool Hand(const char* data, std::int32_t count) {
+        if (m_output.writer.Write(m_output.fd, data, count) < 0)
+            return false;
+        m_output.bytesWritten += count;
+        return true;
+    }
+
+    RunOutput& m_output;
+    alignas(64) char m_scratch[kScratchBytes + 16];
+
+private:
+    // How many records of recordBytes each can be made in the block now:
+    // those that Write would stage whole (pending + their bytes <
+    // capacity).
+    std::int64_t RecordsThatFit(std::int64_t recordBytes) {
+        StagingWriter& writer = m_output.writer;
+        if (recordBytes > INT32_MAX || !writer.Reserve(std::int32_t(recordBytes)))
+            return 0;
+        return (writer.Room() - 1) / recordBytes;
+    }
+
+    ModeReader m_modes;
+    GroupMaker m_group;
+};

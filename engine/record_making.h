@@ -1,0 +1,53 @@
+// What the record writers of one run share: the run's output (its file,
+// staging writer, generator, byte count and stop request), the scratch
+// area characters are drawn into before they are laid out, and the copy
+// that lays them out. Internal to the run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/mt19937_64.h"
+#include "engine/staged_writer.h"
+
+// One run's output, made by the run's frame and lent to its records.
+struct RunOutput {
+    int fd;
+    StagingWriter& writer;
+    Mt19937_64& generator;
+    const std::atomic<std::int32_t>* stop;
+    // Bytes handed to the staging writer so far.
+    std::int64_t bytesWritten = 0;
+
+    bool StopRequested() const { return stop && stop->load(std::memory_order_relaxed) != 0; }
+};
+
+inline constexpr char kLineEnd[2] = {'\r', '\n'};
+inline constexpr char kSeparator[1] = {','};
+
+// Where the characters of short records and of fields are drawn before
+// they are spread out among the line ends and separators: small enough to
+// stay in the first-level cache.
+inline constexpr std::int64_t kScratchBytes = 16384;
+
+// What one thread needs to make records: a generator and a scratch area.
+struct Maker {
+    Mt19937_64* generator;
+    char* scratch;
+};
+
+// Copies n bytes to dst, in whole 16-byte pieces where the last piece
+// still ends at or before end, else exactly. Fixed-size pieces are plain
+// vector moves, where a copy of variable length would be a call or a
+// string instruction that costs more than it moves for the few bytes of a
+// field; what a piece puts past dst + n is overwritten by the bytes that
+// follow, and end keeps the pieces off bytes that belong to someone else.
+inline void CopyField(char* dst, const char* src, std::int64_t n, const char* end) {
+    if (dst + (n + 15) / 16 * 16 > end) {
+        std::memcpy(dst, src, std::size_t(n));
+        return;
+    }
+    for (std::int64_t k = 0; k < n; k += 16)
+        std::memcpy(dst + k, src + k, 16);
+}

@@ -1,0 +1,101 @@
+// The front turns the records into values at the start of a run and the
+// result back into RunState at its end. Between the two, RunState follows
+// the run through the progress calls: running goes to 1 when the file is
+// open and bytesWritten follows every step, before the dialog's own
+// displays are shown. Every exit stores the outcome before it clears
+// RunState.active, and that store is a release, so a dialog that sees
+// active == 0 sees the outcome too.
+#include "engine/run_front.h"
+
+#include <cstring>
+
+#include "engine/gen_settings.h"
+#include "engine/job.h"
+
+RunParamRecord RunParam;
+RunStateRecord RunState;
+
+namespace {
+
+// Keeps RunState in step with the run, then shows the step on the
+// record's own target.
+class StateKeeper final : public RunProgress {
+public:
+    explicit StateKeeper(RunProgress* shown) : m_shown(shown) {}
+
+    void OnOpen() override {
+        RunState.running.store(1);
+        RunState.bytesWritten = 0;
+        if (m_shown)
+            m_shown->OnOpen();
+    }
+    void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) override {
+        RunState.bytesWritten = bytesHandedOver;
+        if (m_shown)
+            m_shown->OnStep(barPosition, percent, bytesHandedOver);
+    }
+    void OnEnd(RunOutcome outcome, int error) override {
+        if (m_shown)
+            m_shown->OnEnd(outcome, error);
+    }
+
+private:
+    RunProgress* m_shown;
+};
+
+void RunFromRecords(const RunParamRecord& param, const Job& job,
+                    const std::atomic<CharMode>& modes) {
+    RunTarget target;
+    target.path = param.path;
+    StateKeeper keeper(param.progress);
+    RunControl control;
+    control.progress = &keeper;
+    control.stop = &RunState.stopRequested;
+    control.modes = &modes;
+
+    const RunResult result = Run(job, target, control);
+    if (result.opened)
+        RunState.bytesWritten = result.bytesWritten;
+    // The outcome is in place before either flag drops.
+    RunState.outcome = result.outcome;
+    RunState.error = result.error;
+    if (result.opened)
+        RunState.running.store(0);
+    RunState.active.store(0, std::memory_order_release);
+}
+
+} // namespace
+
+bool SetRunPath(RunParamRecord& param, std::string_view path) {
+    std::memset(param.path, 0, sizeof param.path);
+    if (path.size() >= sizeof param.path || path.find('\0') != std::string_view::npos)
+        return false;
+    std::memcpy(param.path, path.data(), path.size());
+    return true;
+}
+
+void PrepareRun() {
+    RunState.running.store(0);
+    RunState.stopRequested.store(0);
+    RunState.outcome = RunOutcome::None;
+    RunState.error = 0;
+    RunState.active.store(1, std::memory_order_release);
+}
+
+DWORD TextRunThread(void* paramAddress) {
+    const auto& param = *static_cast<const RunParamRecord*>(paramAddress);
+    RunFromRecords(param,
+                   Job::Text(GenSettings.textRecordCount, GenSettings.textRecordLength,
+                             GenSettings.textMode.load()),
+                   GenSettings.textMode);
+    return 0;
+}
+
+DWORD CsvRunThread(void* paramAddress) {
+    const auto& param = *static_cast<const RunParamRecord*>(paramAddress);
+    RunFromRecords(param,
+                   Job::Csv(GenSettings.csvRecordCount, GenSettings.csvFieldCount,
+                            GenSettings.csvFieldLength, GenSettings.csvMode.load()),
+                   GenSettings.csvMode);
+    return 0;
+}

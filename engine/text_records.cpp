@@ -1,0 +1,54 @@
+// A long record is drawn straight into the block, one call each; short ones
+// many at a time into the scratch area, where one call costs less than its
+// per-call overhead would per record, and are then laid out with their line
+// ends.
+#include "engine/text_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// TEXT records at least this long are drawn straight into the block.
+constexpr std::int64_t kLongRecord = 64;
+
+} // namespace
+
+void TextRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode) const {
+    const std::int64_t n = m_length;
+    if (n >= kLongRecord) {
+        for (std::int64_t r = 0; r < count; ++r, at += m_recordBytes) {
+            maker.generator->FillRecord(at, n, mode);
+            std::memcpy(at + n, kLineEnd, 2);
+        }
+        return;
+    }
+    // Every record starts its letter-digit pattern afresh; drawn back to
+    // back, an even length keeps that pattern anyway.
+    const bool oneStream = mode != CharMode::Alphanumeric || n % 2 == 0;
+    const std::int64_t perFill = kScratchBytes / n;
+    const char* const end = at + count * m_recordBytes;
+    for (std::int64_t left = count; left > 0;) {
+        const std::int64_t records = std::min(left, perFill);
+        if (oneStream) {
+            maker.generator->FillRecord(maker.scratch, records * n, mode);
+        } else {
+            for (std::int64_t r = 0; r < records; ++r)
+                maker.generator->FillRecord(maker.scratch + r * n, n, mode);
+        }
+        for (std::int64_t r = 0; r < records; ++r, at += m_recordBytes) {
+            CopyField(at, maker.scratch + r * n, n, end);
+            std::memcpy(at + n, kLineEnd, 2);
+        }
+        left -= records;
+    }
+}
+
+bool TextRecords::WriteOne(CharMode mode) {
+    m_output.generator.FillRecord(m_record, m_length, mode);
+    if (m_output.writer.Write(m_output.fd, m_record, m_length) < 0)
+        return false;
+    // The whole record counts once its body is handed over.
+    m_output.bytesWritten += m_recordBytes;
+    return m_output.writer.Write(m_output.fd, kLineEnd, 2) >= 0;
+}

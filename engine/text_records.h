@@ -1,0 +1,32 @@
+// TEXT records: a body of random characters and CR LF. Internal to the run.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/record_batches.h"
+
+class TextRecords : public RecordBatches<TextRecords> {
+public:
+    // record is a buffer of length + 2 bytes for a record that goes to the
+    // writer chunk by chunk.
+    TextRecords(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode,
+                char* record, std::int32_t length)
+        : RecordBatches(output, modes, fixedMode), m_record(record), m_length(length),
+          m_recordBytes(std::int64_t(length) + 2) {}
+
+    std::int64_t RecordBytes() const { return m_recordBytes; }
+    std::int64_t DrawsPerRecord() const { return m_length; }
+
+    // count whole records of one mode at at.
+    void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const;
+
+private:
+    friend class RecordBatches<TextRecords>;
+
+    // The body and the line end through the writer, as two chunks.
+    bool WriteOne(CharMode mode);
+
+    char* m_record;
+    std::int32_t m_length;
+    std::int64_t m_recordBytes;
+};

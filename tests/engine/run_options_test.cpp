@@ -2,6 +2,8 @@
 // descriptor that is already open, and a stop before the last record.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/clock_key.h"
 #include "engine/job.h"
 #include "engine_test_support.h"
@@ -58,6 +60,40 @@ TEST_F(RunOptionsTest, GivenKeyKeepsWholeSixtyFourBitWords) {
     UseKey(1, 0, 0, 0);
     RunText(dir.File("narrow.txt"));
     EXPECT_NE(ReadFile(dir.File("wide.txt")), ReadFile(dir.File("narrow.txt")));
+}
+
+// Each run has its own generator and staging writer: two at once on two
+// threads make the files each makes alone.
+TEST_F(RunOptionsTest, TwoRunsAtOnceShareNothing) {
+    struct Side {
+        Job job;
+        RunTarget target;
+        RunResult result;
+    };
+    Side sides[2] = {{Job::Text(40000, 254, CharMode::Alphanumeric), {}, {}},
+                     {Job::Csv(40000, 32, 8, CharMode::Letters), {}, {}}};
+    for (int k = 0; k < 2; ++k) {
+        sides[k].target.key = RunKey{std::uint64_t(k), 2, 3, 4};
+        sides[k].target.largestBlock = 1000000; // many blocks, so that writes interleave
+    }
+    const RunControl quiet;
+    for (int k = 0; k < 2; ++k)
+        sides[k].target.path = dir.File("alone" + std::to_string(k)).string();
+    for (Side& side : sides)
+        ASSERT_EQ(::Run(side.job, side.target, quiet).outcome, RunOutcome::Success);
+
+    for (int k = 0; k < 2; ++k)
+        sides[k].target.path = dir.File("together" + std::to_string(k)).string();
+    std::thread other([&] { sides[1].result = ::Run(sides[1].job, sides[1].target, quiet); });
+    sides[0].result = ::Run(sides[0].job, sides[0].target, quiet);
+    other.join();
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(sides[k].result.outcome, RunOutcome::Success) << k;
+        EXPECT_EQ(sides[k].result.bytesWritten, sides[k].job.FileBytes()) << k;
+        const std::string together = ReadFile(dir.File("together" + std::to_string(k)));
+        EXPECT_EQ(std::int64_t(together.size()), sides[k].job.FileBytes()) << k;
+        EXPECT_TRUE(together == ReadFile(dir.File("alone" + std::to_string(k)))) << k;
+    }
 }
 
 TEST_F(RunOptionsTest, OpenDescriptorIsWrittenInsteadOfThePathAndThenClosed) {

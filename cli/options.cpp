@@ -24,10 +24,15 @@ constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
 const char kMoreInformation[] = "Run with --help for more information.\n";
 
-const char kExamples[] = R"(
-Examples:
-  morvane-cli text out.txt
-      1,000,000 lines of 254 letters and digits (256 MB)
+// The first example is the default job, told in the job's own figures.
+std::string DefaultJobExample() {
+    const Job job;
+    return "\nExamples:\n  morvane-cli text out.txt\n      " + DigitGroups(job.records) +
+           " lines of " + std::to_string(job.length) + " letters and digits (" +
+           std::to_string(job.FileBytes() / 1000000) + " MB)";
+}
+
+const char kMoreExamples[] = R"(
   morvane-cli csv --records 3460208 --seed 1700000000 data.csv
       a 1 GB CSV file, made again byte for byte by the same command
   morvane-cli csv --records 3460208 - | gzip > data.csv.gz
@@ -345,20 +350,25 @@ namespace {
 struct CommandHelp {
     const char* description;
     const char* name;
-    const char* examples;
+    std::string examples;
 };
 
-const CommandHelp kCommandHelp[] = {
-    {"Makes large files of random test data: TEXT records of random characters, or CSV records of "
-     "fixed-width fields. The same engine and the same bytes as the MORVANE dialog.",
-     "morvane-cli", kExamples},
-    {"Checks that a file is byte for byte the one that a job with its key makes, regenerating the "
-     "job alongside the file.",
-     "morvane-cli verify", kVerifyExamples},
-    {"Lists the parts of a job split into parts: each part's first record, record count, range "
-     "of bytes in the whole file and a file name that sorts in order.",
-     "morvane-cli plan", kPlanExamples},
-};
+// Made on first use, after the statics they are written with.
+const CommandHelp& HelpOf(Command what) {
+    static const CommandHelp help[] = {
+        {"Makes large files of random test data: TEXT records of random characters, or CSV "
+         "records of fixed-width fields. The same engine and the same bytes as the MORVANE "
+         "dialog.",
+         "morvane-cli", DefaultJobExample() + kMoreExamples},
+        {"Checks that a file is byte for byte the one that a job with its key makes, "
+         "regenerating the job alongside the file.",
+         "morvane-cli verify", kVerifyExamples},
+        {"Lists the parts of a job split into parts: each part's first record, record count, range "
+         "of bytes in the whole file and a file name that sorts in order.",
+         "morvane-cli plan", kPlanExamples},
+    };
+    return help[int(what)];
+}
 
 // The command line of a job to make, or with verify of a job to check, or
 // with plan of a job's parts to list (argv then starts at "verify" or
@@ -369,7 +379,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
     ParsedCommandLine result;
     result.verify = verify;
     result.plan = plan;
-    const CommandHelp& help = kCommandHelp[int(what)];
+    const CommandHelp& help = HelpOf(what);
     CLI::App app{help.description, help.name};
     app.require_subcommand(1);
     app.footer(help.examples);

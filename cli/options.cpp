@@ -1,13 +1,12 @@
-// The options are taken as text and converted here rather than by the
-// parser, because the rules are stricter than any library's defaults: a
-// count of "12ab", " 7" or "1e6" is a mistake to report, not a number to
-// guess at. Each refusal names the option and the values it takes, and a
-// job whose file would not fit in 64 bits is refused as a whole.
+// The options are taken as text and converted here (by the readers of
+// cli/numbers.h) rather than by the parser, because the rules are stricter
+// than any library's defaults. Each refusal names the option and the
+// values it takes, and a job whose file would not fit in 64 bits is
+// refused as a whole.
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <climits>
 #include <limits>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "cli/json_reports.h"
 #include "cli/parts.h"
 #include "engine/digit_groups.h"
+#include "engine/job_defaults.h"
 
 namespace {
 
@@ -24,10 +24,15 @@ constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
 const char kMoreInformation[] = "Run with --help for more information.\n";
 
-const char kExamples[] = R"(
-Examples:
-  morvane-cli text out.txt
-      1,000,000 lines of 254 letters and digits (256 MB)
+// The first example is the default job, told in the job's own figures.
+std::string DefaultJobExample() {
+    const Job job;
+    return "\nExamples:\n  morvane-cli text out.txt\n      " + DigitGroups(job.records) +
+           " lines of " + std::to_string(job.length) + " letters and digits (" +
+           std::to_string(job.FileBytes() / 1000000) + " MB)";
+}
+
+const char kMoreExamples[] = R"(
   morvane-cli csv --records 3460208 --seed 1700000000 data.csv
       a 1 GB CSV file, made again byte for byte by the same command
   morvane-cli csv --records 3460208 - | gzip > data.csv.gz
@@ -92,7 +97,7 @@ struct OptionTexts {
     std::string length;
     std::string fields;
     std::string fieldLength;
-    std::string chars = "alnum";
+    std::string chars;
     std::string seed;
     std::string key;
     std::string size;
@@ -121,7 +126,8 @@ CLI::Option* AddFlag(CLI::App& command, const std::string& name, bool& value,
 // --records, or --size in its place.
 void AddCountOptions(CLI::App& command, OptionTexts& texts) {
     CLI::Option* records =
-        command.add_option("--records", texts.records, "number of records (default 1,000,000)");
+        command.add_option("--records", texts.records,
+                           "number of records (default " + DigitGroups(kDefaultRecordCount) + ")");
     records->type_name("N");
     command
         .add_option("--size", texts.size,
@@ -220,8 +226,7 @@ public:
             return fallback;
         const auto value = ParseWholeNumber(text, min, max);
         if (!value) {
-            Refuse(option + ": '" + text + "' is not a whole number from " + DigitGroups(min) +
-                   " to " + DigitGroups(max));
+            Refuse(RangeRefusal(option, text, min, max));
             return fallback;
         }
         return *value;
@@ -244,29 +249,6 @@ CharMode ModeOf(const std::string& chars) {
     if (chars == "letters")
         return CharMode::Letters;
     return CharMode::Alphanumeric;
-}
-
-// Four key words separated by commas into key; false when the text is not
-// exactly that.
-bool ParseKeyText(const std::string& text, std::uint64_t key[4]) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        words.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    if (words.size() != 4)
-        return false;
-    for (int k = 0; k < 4; ++k) {
-        const auto word = ParseKeyWord(words[std::size_t(k)]);
-        if (!word)
-            return false;
-        key[k] = *word;
-    }
-    return true;
 }
 
 // The first option on the command line that the given command does not
@@ -362,99 +344,31 @@ const std::size_t kMaxOutputBytes = PATH_MAX - 1;
 const std::size_t kMaxOutputBytes = 4095;
 #endif
 
-// std::from_chars takes exactly what these rules allow: digits with an
-// optional '-' for signed types, no spaces, no '+', and it reports values
-// out of range; only a wholly consumed text counts.
-template <class Number> std::optional<Number> WholeText(std::string_view text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t min,
-                                             std::int64_t max) {
-    if (!text.empty() && text.front() == '-' && min >= 0)
-        return std::nullopt;
-    const auto value = WholeText<std::int64_t>(text);
-    if (!value || *value < min || *value > max)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::uint64_t> ParseKeyWord(std::string_view text) {
-    return WholeText<std::uint64_t>(text);
-}
-
-// The suffixes of coreutils (head -c, truncate -s, dd): a bare letter and
-// the IEC "iB" forms are powers of 1024, the "B" forms powers of 1000, so
-// that --size 1G is the 1,073,741,824 bytes that "head -c 1G" makes.
-// CLI::AsSizeValue is not used: it trims spaces, ignores case and lets its
-// number conversion take signs, so that " 1 kb" and "+1K" would pass where
-// a mistake should be reported.
-std::optional<std::int64_t> ParseSize(std::string_view text) {
-    struct Suffix {
-        std::string_view name;
-        std::int64_t factor;
-    };
-    constexpr std::int64_t kKibi = 1024;
-    constexpr std::int64_t kKilo = 1000;
-    // Longest first, so that "KiB" is not read as "B" after "1Ki".
-    static constexpr Suffix kSuffixes[] = {
-        {"KiB", kKibi},
-        {"MiB", kKibi * kKibi},
-        {"GiB", kKibi * kKibi * kKibi},
-        {"TiB", kKibi * kKibi * kKibi * kKibi},
-        {"PiB", kKibi * kKibi * kKibi * kKibi * kKibi},
-        {"KB", kKilo},
-        {"MB", kKilo * kKilo},
-        {"GB", kKilo * kKilo * kKilo},
-        {"TB", kKilo * kKilo * kKilo * kKilo},
-        {"PB", kKilo * kKilo * kKilo * kKilo * kKilo},
-        {"K", kKibi},
-        {"k", kKibi},
-        {"M", kKibi * kKibi},
-        {"G", kKibi * kKibi * kKibi},
-        {"T", kKibi * kKibi * kKibi * kKibi},
-        {"P", kKibi * kKibi * kKibi * kKibi * kKibi},
-    };
-    std::int64_t factor = 1;
-    for (const Suffix& suffix : kSuffixes) {
-        if (text.size() > suffix.name.size() &&
-            text.substr(text.size() - suffix.name.size()) == suffix.name) {
-            factor = suffix.factor;
-            text.remove_suffix(suffix.name.size());
-            break;
-        }
-    }
-    const auto number = ParseWholeNumber(text, 0, kInt64Max);
-    if (!number || *number > kInt64Max / factor)
-        return std::nullopt;
-    return *number * factor;
-}
-
 namespace {
 
 // What the help says of each command, its name and its examples.
 struct CommandHelp {
     const char* description;
     const char* name;
-    const char* examples;
+    std::string examples;
 };
 
-const CommandHelp kCommandHelp[] = {
-    {"Makes large files of random test data: TEXT records of random characters, or CSV records of "
-     "fixed-width fields. The same engine and the same bytes as the MORVANE dialog.",
-     "morvane-cli", kExamples},
-    {"Checks that a file is byte for byte the one that a job with its key makes, regenerating the "
-     "job alongside the file.",
-     "morvane-cli verify", kVerifyExamples},
-    {"Lists the parts of a job split into parts: each part's first record, record count, range "
-     "of bytes in the whole file and a file name that sorts in order.",
-     "morvane-cli plan", kPlanExamples},
-};
+// Made on first use, after the statics they are written with.
+const CommandHelp& HelpOf(Command what) {
+    static const CommandHelp help[] = {
+        {"Makes large files of random test data: TEXT records of random characters, or CSV "
+         "records of fixed-width fields. The same engine and the same bytes as the MORVANE "
+         "dialog.",
+         "morvane-cli", DefaultJobExample() + kMoreExamples},
+        {"Checks that a file is byte for byte the one that a job with its key makes, "
+         "regenerating the job alongside the file.",
+         "morvane-cli verify", kVerifyExamples},
+        {"Lists the parts of a job split into parts: each part's first record, record count, range "
+         "of bytes in the whole file and a file name that sorts in order.",
+         "morvane-cli plan", kPlanExamples},
+    };
+    return help[int(what)];
+}
 
 // The command line of a job to make, or with verify of a job to check, or
 // with plan of a job's parts to list (argv then starts at "verify" or
@@ -465,7 +379,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
     ParsedCommandLine result;
     result.verify = verify;
     result.plan = plan;
-    const CommandHelp& help = kCommandHelp[int(what)];
+    const CommandHelp& help = HelpOf(what);
     CLI::App app{help.description, help.name};
     app.require_subcommand(1);
     app.footer(help.examples);
@@ -480,7 +394,9 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
         app.add_subcommand("text", "records of random characters, each ending in CR LF");
     AddCountOptions(*textCommand, text);
     textCommand
-        ->add_option("--length", text.length, "characters in a record, before CR LF (default 254)")
+        ->add_option("--length", text.length,
+                     "characters in a record, before CR LF (default " +
+                         std::to_string(kDefaultTextRecordLength) + ")")
         ->type_name("L");
     AddCommonOptions(*textCommand, text, what);
 
@@ -488,9 +404,14 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
     CLI::App* csvCommand = app.add_subcommand(
         "csv", "records of fixed-width fields separated by commas, each ending in CR LF");
     AddCountOptions(*csvCommand, csv);
-    csvCommand->add_option("--fields", csv.fields, "fields in a record (default 32)")
+    csvCommand
+        ->add_option("--fields", csv.fields,
+                     "fields in a record (default " + std::to_string(kDefaultCsvFieldCount) + ")")
         ->type_name("F");
-    csvCommand->add_option("--field-length", csv.fieldLength, "characters in a field (default 8)")
+    csvCommand
+        ->add_option("--field-length", csv.fieldLength,
+                     "characters in a field (default " + std::to_string(kDefaultCsvFieldLength) +
+                         ")")
         ->type_name("W");
     AddCommonOptions(*csvCommand, csv, what);
     if (what == Command::Make) {
@@ -532,7 +453,8 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
         job.fieldLength = check.Number("--field-length", texts.fieldLength, 0, kMaxCsvFieldLength,
                                        job.fieldLength);
     }
-    job.mode = ModeOf(texts.chars);
+    if (check.Given("--chars"))
+        job.mode = ModeOf(texts.chars);
     job.quiet = texts.quiet;
     job.dryRun = texts.dryRun;
     job.json = texts.json;
@@ -550,11 +472,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
     if (check.Given("--size") && check.Message().empty()) {
         const auto size = ParseSize(texts.size);
         if (!size) {
-            check.Refuse("--size: '" + texts.size +
-                         "' is not a byte count: digits with no suffix or one of K, k, M, G, T, "
-                         "P, KiB, MiB, GiB, TiB, PiB (powers of 1024) or KB, MB, GB, TB, PB "
-                         "(powers of 1000), at most " +
-                         DigitGroups(kInt64Max) + " bytes");
+            check.Refuse(SizeRefusal("--size", texts.size));
         } else {
             // A record too large for 64 bits fits in no size.
             Job one = job;
@@ -578,9 +496,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
     if (check.Given("--key")) {
         job.hasKey = true;
         if (!ParseKeyText(texts.key, job.key))
-            check.Refuse("--key: '" + texts.key +
-                         "' is not four whole numbers from 0 to 18,446,744,073,709,551,615 "
-                         "separated by commas");
+            check.Refuse(KeyRefusal("--key", texts.key));
     }
 
     // The options' own ranges hold each value to what a run takes; what is
@@ -591,7 +507,7 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
             check.Refuse("--field-length 0 with --fields 1 makes records with no characters: "
                          "give --fields 2 or more, or a longer field");
         else if (fault == JobFault::TooLarge)
-            check.Refuse("the file would be larger than " + DigitGroups(kInt64Max) +
+            check.Refuse("the file would be larger than " + DigitGroups(kMaxFileBytes) +
                          " bytes: lower " +
                          (job.kind == JobKind::Text ? "--records or --length"
                                                     : "--records, --fields or --field-length"));

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+// The readers of the options' numbers, which the part options use too.
+#include "cli/numbers.h"
 #include "engine/job.h"
 
 // The engine's job (with the dialog's defaults) and what the command line
@@ -70,19 +70,3 @@ extern const std::size_t kMaxOutputBytes;
 // plan ..." as the job after "plan", with --parts and no --part, the key
 // not needed.
 ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]);
-
-// A plain decimal number in [min, max]: ASCII digits only, with one
-// leading '-' allowed only when min < 0; no spaces, no '+', no other
-// characters, nothing outside int64. Nothing otherwise.
-std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t min,
-                                             std::int64_t max);
-
-// A key word: a plain decimal number from 0 to 18446744073709551615.
-std::optional<std::uint64_t> ParseKeyWord(std::string_view text);
-
-// A byte count for --size, as coreutils reads one: ASCII digits, then
-// nothing or one of the suffixes K k M G T P and KiB MiB GiB TiB PiB
-// (powers of 1024) or KB MB GB TB PB (powers of 1000), in exactly that
-// case. No spaces, signs, points or exponents; nothing above
-// 9,223,372,036,854,775,807 bytes. Nothing otherwise.
-std::optional<std::int64_t> ParseSize(std::string_view text);

@@ -6,6 +6,7 @@
 // cost nothing next to a run.
 #include "cli/parts.h"
 
+#include "cli/numbers.h"
 #include "engine/digit_groups.h"
 
 namespace {
@@ -38,12 +39,6 @@ std::uint64_t MulDivSmall(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
         }
     }
     return quotient;
-}
-
-std::string WholeNumberRange(const std::string& option, const std::string& text, std::int64_t min,
-                             std::int64_t max, const std::string& what) {
-    return option + ": '" + text + "' is not a whole number from " + DigitGroups(min) + " to " +
-           DigitGroups(max) + what;
 }
 
 } // namespace
@@ -79,7 +74,7 @@ std::string ReadPartCount(const std::string& partsText, CliJob& job) {
     // A part holds one record at least.
     const auto parts = ParseWholeNumber(partsText, 1, job.records);
     if (!parts)
-        return WholeNumberRange("--parts", partsText, 1, job.records, ", the record count");
+        return RangeRefusal("--parts", partsText, 1, job.records, ", the record count");
     job.parts = *parts;
     return "";
 }
@@ -98,7 +93,7 @@ std::string ReadPartOptions(bool partsGiven, const std::string& partsText, bool 
     const std::int64_t parts = job.parts;
     const auto part = ParseWholeNumber(partText, 0, parts - 1);
     if (!part)
-        return WholeNumberRange("--part", partText, 0, parts - 1,
+        return RangeRefusal("--part", partText, 0, parts - 1,
                                 ", one less than --parts " + DigitGroups(parts));
     if (parts > 1 && !job.hasKey)
         return "--parts " + DigitGroups(parts) +

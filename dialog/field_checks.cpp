@@ -3,13 +3,14 @@
 // stops at anything else, so a text that is not plain digits ("１２３" from
 // an input method, "0x10", "1e3") would quietly run as another number, and
 // a CSV count or field count past what the 32-bit conversion holds would
-// run as 2,147,483,647. Each is refused with a message that names the field.
+// run as 2,147,483,647. Each is refused with a fault that names the field.
 #include <charconv>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "dialog/morvane_dlg.h"
+#include "engine/job_defaults.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ constexpr int kFieldBytes = 64;
 
 struct FieldRule {
     const CEdit& field;
-    const char* notDigits; // the message for a text that is not plain digits
-    std::int64_t most;     // the largest value a run takes as it is
-    const char* tooLarge;  // the message for a larger one, or null: no limit here
+    StartFault notDigits; // the fault of a text that is not plain digits
+    std::int64_t most;    // the largest value a run takes as it is
+    StartFault tooLarge;  // the fault of a larger one, or None: no limit here
 };
 
 // Empty (an empty run, as 0), or ASCII digits after an optional '-' that
@@ -47,33 +48,26 @@ bool TooLarge(std::string_view text, std::int64_t most) {
 
 } // namespace
 
-bool CMorvaneDlg::CheckFieldTexts(bool textShape) {
-    constexpr std::int64_t kInt32Max = INT32_MAX;
+StartFault CMorvaneDlg::CheckFieldTexts(bool textShape) {
     const FieldRule textRules[] = {
-        {m_textCount, "レコード件数は半角数字で指定してください", 0, nullptr},
-        {m_textRecLen, "レコード長は半角数字で指定してください", 0, nullptr},
+        {m_textCount, StartFault::CountNotDigits, 0, StartFault::None},
+        {m_textRecLen, StartFault::TextLengthNotDigits, 0, StartFault::None},
     };
     const FieldRule csvRules[] = {
-        {m_csvCount, "レコード件数は半角数字で指定してください", kInt32Max,
-         "レコード件数は2147483647以下の値を指定してください"},
-        {m_csvFields, "項目数は半角数字で指定してください", kInt32Max,
-         "項目数は2147483647以下の値を指定してください"},
-        // A longer field is refused by the recompute, with its own message.
-        {m_csvFieldLen, "項目長は半角数字で指定してください", 0, nullptr},
+        {m_csvCount, StartFault::CountNotDigits, kMaxDialogCsvCount, StartFault::CountTooLarge},
+        {m_csvFields, StartFault::FieldCountNotDigits, kMaxDialogCsvCount,
+         StartFault::FieldCountTooLarge},
+        // A longer field is refused by the recompute, with its own fault.
+        {m_csvFieldLen, StartFault::FieldLengthNotDigits, 0, StartFault::None},
     };
     for (const FieldRule& rule :
          textShape ? std::span<const FieldRule>(textRules) : std::span<const FieldRule>(csvRules)) {
         char text[kFieldBytes] = {};
         rule.field.GetWindowText(text, kFieldBytes);
-        const char* refusal = nullptr;
         if (!IsPlainNumber(text))
-            refusal = rule.notDigits;
-        else if (rule.tooLarge && TooLarge(text, rule.most))
-            refusal = rule.tooLarge;
-        if (refusal) {
-            MessageBox(refusal, "MORVANE", MB_OK);
-            return false;
-        }
+            return rule.notDigits;
+        if (rule.tooLarge != StartFault::None && TooLarge(text, rule.most))
+            return rule.tooLarge;
     }
-    return true;
+    return StartFault::None;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/job_defaults.h"
 #include "engine/run_front.h"
 
 namespace {
@@ -19,8 +20,8 @@ CBrush whiteBrush(RGB(255, 255, 255));
 CBrush blackBrush(RGB(0, 0, 0));
 CBrush greyBrush(RGB(200, 200, 200));
 
-// The default output file of each shape: a fixed folder on Windows, where
-// the tool has always written there; elsewhere the system's temporary
+// The default output file of each shape: on Windows in the fixed folder
+// C:\TEMP\ that the manuals name; elsewhere in the system's temporary
 // folder, which exists for every user.
 std::string DefaultPath(const char* fileName) {
 #ifdef _WIN32
@@ -118,11 +119,14 @@ BOOL CMorvaneDlg::OnInitDialog() {
 
     // Each of the first five raises EN_CHANGE, whose handler recomputes
     // the shape's sizes before the next text is set.
-    m_textCount.SetWindowText("1000000");
-    m_textRecLen.SetWindowText("254");
-    m_csvCount.SetWindowText("1000000");
-    m_csvFields.SetWindowText("32");
-    m_csvFieldLen.SetWindowText("8");
+    const auto setNumber = [](CEdit& field, std::int64_t value) {
+        field.SetWindowText(std::to_string(value).c_str());
+    };
+    setNumber(m_textCount, kDefaultRecordCount);
+    setNumber(m_textRecLen, kDefaultTextRecordLength);
+    setNumber(m_csvCount, kDefaultRecordCount);
+    setNumber(m_csvFields, kDefaultCsvFieldCount);
+    setNumber(m_csvFieldLen, kDefaultCsvFieldLength);
     m_textPath.SetWindowText(DefaultPath("SAMPLE.txt").c_str());
     m_csvPath.SetWindowText(DefaultPath("SAMPLE.csv").c_str());
 

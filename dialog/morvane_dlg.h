@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialog/run_displays.h"
+#include "dialog/start_faults.h"
 #include "platform/framework.h"
 #include "res/resource.h"
 
@@ -86,10 +87,18 @@ private:
     // The steps the two start commands share; textShape picks the TEXT
     // recompute, path field and worker, otherwise the CSV ones.
     void StartRun(bool textShape);
-    // Refuses, with a message naming the field, a count or length text of
-    // the shape that a run would not take as the number it shows. True
-    // when every text is one.
-    bool CheckFieldTexts(bool textShape);
+    // The start command's checks, in their order, up to creating and
+    // closing the file (the last of them, so that a refused start touches
+    // no file): the first fault found, with the path field's whole text
+    // in path (pathSize bytes).
+    StartCheck CheckStart(bool textShape, char* path, int pathSize);
+    // The first count or length text of the shape, in field order, that a
+    // run would not take as the number it shows, as the fault that names
+    // the field; None when every text is one.
+    StartFault CheckFieldTexts(bool textShape);
+    // The CSV recompute without its message: the refused field length's
+    // fault (FieldLengthTooLong), or None.
+    StartFault RecomputeCsvSize();
     // Tells the user how the run that has just ended went: one message,
     // chosen by RunState.outcome.
     void AnnounceRunEnd();

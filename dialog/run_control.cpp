@@ -54,13 +54,60 @@ bool RunSizeFits(bool textShape) {
     return job.SizeFits();
 }
 
-// The empty field has its own message; a named file that cannot be
-// created is told with its name and the system's reason.
-std::string CannotCreateText(const char* path, int error) {
-    return std::string("ファイルを作成できませんでした\n") + path + "\n" + std::strerror(error);
+// A refusal's message; a named file that cannot be created is told with
+// its name and the system's reason (the empty field has a fault of its
+// own).
+std::string RefusalText(const StartCheck& check, const char* path) {
+    std::string text = StartFaultText(check.fault);
+    if (check.fault == StartFault::CannotCreate)
+        text += std::string("\n") + path + "\n" + std::strerror(check.error);
+    return text;
 }
 
 } // namespace
+
+StartCheck CMorvaneDlg::CheckStart(bool textShape, char* path, int pathSize) {
+    // Refuse what a run cannot take before the path is looked at. A count
+    // of 0 is an empty run, not a mistake; only a negative one (which
+    // reaches a field by pasting) is.
+    if (const StartFault fault = CheckFieldTexts(textShape); fault != StartFault::None)
+        return {fault};
+    if (textShape) {
+        RecalcTextSize();
+        if (GenSettings.textRecordCount < 0)
+            return {StartFault::NegativeCount};
+        if (TextLengthFault(GenSettings.textRecordLength) != JobFault::None)
+            return {StartFault::TextLengthOutOfRange};
+    } else {
+        if (const StartFault fault = RecomputeCsvSize(); fault != StartFault::None)
+            return {fault};
+        if (GenSettings.csvRecordCount < 0)
+            return {StartFault::NegativeCount};
+        if (GenSettings.csvFieldCount < 0)
+            return {StartFault::NegativeFieldCount};
+        // A field length above the limit was refused by the recompute.
+        if (FieldLengthFault(GenSettings.csvFieldLength) != JobFault::None)
+            return {StartFault::NegativeFieldLength};
+    }
+    if (!RunSizeFits(textShape))
+        return {StartFault::FileTooLarge};
+
+    // The whole text of the field, never a shortened one.
+    const int pathBytes = (textShape ? m_textPath : m_csvPath).GetWindowText(path, pathSize);
+    if (pathBytes <= 0 || path[0] == '\0')
+        return {StartFault::NoPath};
+    if (std::strlen(path) != std::size_t(pathBytes) || HasControlCharacter(path))
+        return {StartFault::PathCharacters};
+    // Proves the file can be written; an existing file is left empty,
+    // unless another run holds it: that file is not touched.
+    const int fd = platform::OpenRunOutput(path, nullptr);
+    if (fd < 0) {
+        const int error = errno;
+        return {error == EBUSY ? StartFault::FileBusy : StartFault::CannotCreate, error};
+    }
+    _close(fd);
+    return {};
+}
 
 void CMorvaneDlg::OnMakeText() {
     StartRun(true);
@@ -76,68 +123,12 @@ void CMorvaneDlg::StartRun(bool textShape) {
     if (RunState.active.load() == 1)
         return;
 
-    // Refuse what a run cannot take before the path is looked at, so that
-    // a refused start touches no file. A count of 0 is an empty run, not a
-    // mistake; only a negative one (which reaches a field by pasting) is.
-    if (!CheckFieldTexts(textShape))
-        return;
-    if (textShape) {
-        RecalcTextSize();
-        if (GenSettings.textRecordCount < 0) {
-            MessageBox("レコード件数は0以上の値を指定してください", "MORVANE", MB_OK);
-            return;
-        }
-        if (TextLengthFault(GenSettings.textRecordLength) != JobFault::None) {
-            MessageBox("レコード長は0から2047483648の範囲で指定してください", "MORVANE", MB_OK);
-            return;
-        }
-    } else {
-        // A field length above the limit was refused by the recompute.
-        if (!RecalcCsvSize())
-            return;
-        if (GenSettings.csvRecordCount < 0) {
-            MessageBox("レコード件数は0以上の値を指定してください", "MORVANE", MB_OK);
-            return;
-        }
-        if (GenSettings.csvFieldCount < 0) {
-            MessageBox("項目数は0以上の値を指定してください", "MORVANE", MB_OK);
-            return;
-        }
-        if (FieldLengthFault(GenSettings.csvFieldLength) != JobFault::None) {
-            MessageBox("項目長は0以上の値を指定してください", "MORVANE", MB_OK);
-            return;
-        }
-    }
-
-    if (!RunSizeFits(textShape)) {
-        MessageBox("データサイズが9,223,372,036,854,775,807バイトを超えるため作成できません",
-                   "MORVANE", MB_OK);
-        return;
-    }
-
-    // The whole text of the field, never a shortened one.
     char path[kPathBufferBytes] = {};
-    const int pathBytes =
-        (textShape ? m_textPath : m_csvPath).GetWindowText(path, int(sizeof path));
-    if (pathBytes <= 0 || path[0] == '\0') {
-        MessageBox("ファイル名が指定されていません", "MORVANE", MB_OK);
+    const StartCheck check = CheckStart(textShape, path, int(sizeof path));
+    if (check.fault != StartFault::None) {
+        MessageBox(RefusalText(check, path).c_str(), "MORVANE", MB_OK);
         return;
     }
-    if (std::strlen(path) != std::size_t(pathBytes) || HasControlCharacter(path)) {
-        MessageBox("ファイル名に使えない文字が含まれています", "MORVANE", MB_OK);
-        return;
-    }
-    // Proves the file can be written; an existing file is left empty,
-    // unless another run holds it: that file is not touched.
-    const int fd = platform::OpenRunOutput(path, nullptr);
-    if (fd < 0) {
-        if (errno == EBUSY)
-            MessageBox("このファイルは他のプログラムが書き込み中です", "MORVANE", MB_OK);
-        else
-            MessageBox(CannotCreateText(path, errno).c_str(), "MORVANE", MB_OK);
-        return;
-    }
-    _close(fd);
 
     m_runRecordBytes = (textShape ? GenSettings.textRecordLength : GenSettings.csvRecordLength) + 2;
     EnableInputs(FALSE);

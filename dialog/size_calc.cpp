@@ -35,6 +35,15 @@ void CMorvaneDlg::RecalcTextSize() {
 }
 
 bool CMorvaneDlg::RecalcCsvSize() {
+    const StartFault fault = RecomputeCsvSize();
+    if (fault != StartFault::None) {
+        MessageBox(StartFaultText(fault), "MORVANE", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+StartFault CMorvaneDlg::RecomputeCsvSize() {
     char countText[kFieldBuffer];
     char fieldsText[kFieldBuffer];
     char lengthText[kFieldBuffer];
@@ -47,10 +56,8 @@ bool CMorvaneDlg::RecalcCsvSize() {
                  platform::SaturatingAtoi(lengthText), GenSettings.csvMode.load());
     // Stored before the check, and kept whatever it decides.
     job.StoreShape(GenSettings);
-    if (job.RunFault() == JobFault::FieldLengthTooLong) {
-        MessageBox("項目長は256より小さい値を指定してください", "MORVANE", MB_OK);
-        return false;
-    }
+    if (job.RunFault() == JobFault::FieldLengthTooLong)
+        return StartFault::FieldLengthTooLong;
     job.Store(GenSettings);
 
     if (GenSettings.csvRecordCount != 0 && GenSettings.csvFieldCount != 0) {
@@ -62,7 +69,7 @@ bool CMorvaneDlg::RecalcCsvSize() {
         m_csvRecLen.SetWindowText("0");
         m_csvSize.SetWindowText("0");
     }
-    return true;
+    return StartFault::None;
 }
 
 void CMorvaneDlg::OnTextSettingChange() {

@@ -2,8 +2,8 @@
 // dialog can show the bound of a size too large for 64 bits and the
 // command line can refuse it, from the same computation. The record length
 // is first taken as a plain value and the data size computed from it, as
-// the dialog's two displays are, so both front ends see the figures that
-// the dialog has always shown.
+// the dialog's two displays are, so that both front ends tell the same
+// figures for the same job.
 #include "engine/job.h"
 
 #include <limits>

@@ -8,14 +8,7 @@
 #include <optional>
 
 #include "engine/gen_settings.h"
-
-// The largest TEXT record length a run takes: a record body is handed to
-// the staging writer whole, and the bytes already staged (at most
-// 99,999,999) plus the body must stay within a signed 32-bit count.
-constexpr std::int64_t kMaxTextRecordLength = 2047483648;
-// The largest CSV field length a run takes: a field is built in a 256-byte
-// buffer.
-constexpr std::int64_t kMaxCsvFieldLength = 255;
+#include "engine/job_defaults.h"
 
 enum class JobKind { Text, Csv };
 
@@ -44,14 +37,14 @@ JobFault FieldLengthFault(std::int64_t fieldLength);
 std::optional<std::uint64_t> DrawsBefore(std::int64_t firstRecord, std::int64_t a,
                                          std::int64_t b = 1);
 
-// The defaults are the dialog's opening values.
+// The defaults are the job every front end offers (engine/job_defaults.h).
 struct Job {
     JobKind kind = JobKind::Text;
-    std::int64_t records = 1000000;
-    std::int64_t length = 254;    // TEXT: characters of a record, before CR LF
-    std::int64_t fields = 32;     // CSV: fields of a record
-    std::int64_t fieldLength = 8; // CSV: characters of a field
-    CharMode mode = CharMode::Alphanumeric;
+    std::int64_t records = kDefaultRecordCount;
+    std::int64_t length = kDefaultTextRecordLength;    // TEXT: characters of a record, before CR LF
+    std::int64_t fields = kDefaultCsvFieldCount;       // CSV: fields of a record
+    std::int64_t fieldLength = kDefaultCsvFieldLength; // CSV: characters of a field
+    CharMode mode = kDefaultCharMode;
 
     static Job Text(std::int64_t records, std::int64_t length, CharMode mode);
     static Job Csv(std::int64_t records, std::int64_t fields, std::int64_t fieldLength,

@@ -66,6 +66,32 @@ class TestRunControl : public QObject {
     Q_OBJECT
 
 private:
+    using Fields = std::vector<std::pair<int, std::string>>;
+
+    // Fields of the shape set as given (a path field too), with the
+    // shape's path first naming an existing file: the start command shows
+    // message alone, touches no file, starts no run and stays idle.
+    static void refusedBeforeThePath(bool text, const Fields& fields, const char* message) {
+        DialogFixture f;
+        const std::string path = f.path("kept.dat");
+        WriteFile(path, "keep me");
+        f.setText(text ? IDC_TEXT_PATH : IDC_CSV_PATH, path);
+        for (const auto& [id, value] : fields) {
+            if (value.empty())
+                f.setText(id, value);
+            else
+                f.paste(id, value);
+        }
+        QVERIFY(f.boxes.empty());
+        f.command(text ? IDC_MAKE_TEXT : IDOK);
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(f.boxes[0].text, std::string(message));
+        QCOMPARE(ReadFile(path), std::string("keep me"));
+        QCOMPARE(RunState.active.load(), 0);
+        for (int id : kInputs)
+            QVERIFY(f.enabled(id));
+    }
+
     // Back to idle after an announcement: inputs on, bar 0, "0", zeros.
     static void verifyIdle(DialogFixture& f) {
         for (int id : kInputs)
@@ -274,6 +300,50 @@ private slots:
         QVERIFY(f.dlg->ticks.empty());
     }
 
+    // With several faults at once, the first in the order of the checks is
+    // told alone: the field texts in field order, then the values they
+    // stand for, then the size, then the path; the file is not touched.
+    void firstFaultIsTold() {
+        struct Case {
+            bool text;
+            Fields fields;
+            const char* message;
+        };
+        const Case cases[] = {
+            {true,
+             {{IDC_TEXT_RECLEN, "0x10"}, {IDC_TEXT_COUNT, "１"}, {IDC_TEXT_PATH, ""}},
+             "レコード件数は半角数字で指定してください"},
+            {true,
+             {{IDC_TEXT_COUNT, "-5"}, {IDC_TEXT_RECLEN, "0x10"}},
+             "レコード長は半角数字で指定してください"},
+            {true,
+             {{IDC_TEXT_RECLEN, "-1"}, {IDC_TEXT_COUNT, "-5"}},
+             "レコード件数は0以上の値を指定してください"},
+            {true,
+             {{IDC_TEXT_COUNT, "9999999999"},
+              {IDC_TEXT_RECLEN, "2047483648"},
+              {IDC_TEXT_PATH, "out\tput.txt"}},
+             "データサイズが9,223,372,036,854,775,807バイトを超えるため作成できません"},
+            {false,
+             {{IDC_CSV_FIELDS, "9999999999"}, {IDC_CSV_COUNT, "1e3"}},
+             "レコード件数は半角数字で指定してください"},
+            {false,
+             {{IDC_CSV_FIELDLEN, "-1"}, {IDC_CSV_FIELDS, "-5"}, {IDC_CSV_COUNT, "-5"}},
+             "レコード件数は0以上の値を指定してください"},
+            {false,
+             {{IDC_CSV_FIELDLEN, "-1"}, {IDC_CSV_FIELDS, "-5"}},
+             "項目数は0以上の値を指定してください"},
+            {false,
+             {{IDC_CSV_FIELDLEN, "-1"}, {IDC_CSV_PATH, ""}},
+             "項目長は0以上の値を指定してください"},
+        };
+        for (const Case& c : cases) {
+            refusedBeforeThePath(c.text, c.fields, c.message);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
     // A file that another run is writing (here this process holds its
     // lock, as a run of morvane-cli would) is neither emptied nor written.
     void lockedFileIsNotTouched() {
@@ -303,34 +373,19 @@ private slots:
     // Sizes beyond the 64-bit range: refused before the path is looked at,
     // with no file touched and no run started.
     void unshowableSizesAreRefused() {
-        struct Case {
-            bool text;
-            std::vector<std::pair<int, const char*>> fields;
-        };
-        const Case cases[] = {
+        const std::pair<bool, Fields> cases[] = {
             {true, {{IDC_TEXT_COUNT, "9999999999"}, {IDC_TEXT_RECLEN, "2000000000"}}},
             {false,
              {{IDC_CSV_COUNT, "2147483647"},
               {IDC_CSV_FIELDS, "2147483647"},
               {IDC_CSV_FIELDLEN, "255"}}},
         };
-        for (const Case& c : cases) {
-            DialogFixture f;
-            const std::string path = f.path("kept.dat");
-            WriteFile(path, "keep me");
-            f.setText(c.text ? IDC_TEXT_PATH : IDC_CSV_PATH, path);
-            for (const auto& [id, value] : c.fields)
-                f.paste(id, value);
-            QVERIFY(f.boxes.empty());
-            f.command(c.text ? IDC_MAKE_TEXT : IDOK);
-            QCOMPARE(f.boxes.size(), std::size_t(1));
-            QCOMPARE(f.boxes[0].text,
-                     std::string("データサイズが9,223,372,036,854,775,807バイトを超えるため作成"
-                                 "できません"));
-            QCOMPARE(ReadFile(path), std::string("keep me"));
-            QCOMPARE(RunState.active.load(), 0);
-            for (int id : kInputs)
-                QVERIFY(f.enabled(id));
+        for (const auto& [text, fields] : cases) {
+            refusedBeforeThePath(
+                text, fields,
+                "データサイズが9,223,372,036,854,775,807バイトを超えるため作成できません");
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

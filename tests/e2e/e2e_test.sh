@@ -82,11 +82,11 @@ check_file "$csv_file" '^[A-Za-z]{6},[0-9]{6},[A-Za-z]{6},[0-9]{6}$' $((500 * 29
 echo "CSV file ok"
 end_program
 
-# From the focused TEXT start button: 3,000,000 records of 254 characters
-# (768 MB, several seconds) into $1, started by the button.
+# From the focused TEXT start button: $2 records of 254 characters into $1,
+# started by the button.
 start_long_text_run() {
     keys shift+Tab shift+Tab shift+Tab
-    type_text 3000000
+    type_text "$2"
     keys Tab
     type_text 254
     keys Tab
@@ -107,7 +107,8 @@ answer_question() {
 # --- Esc during a run asks; No lets it finish, Yes stops it ------------------
 start_program
 big_file=$work/big.txt
-start_long_text_run "$big_file"
+# 768 MB: several seconds, time enough to answer No while it runs.
+start_long_text_run "$big_file" 3000000
 keys Escape
 answer_question Escape
 kill -0 "$pid" 2>/dev/null || fail "Esc during a run ended the program"
@@ -121,15 +122,17 @@ rm -f "$big_file"
 end_program
 echo "Esc at rest ok"
 
+# 10 GB, so that a busy machine's slow answer still comes long before the
+# end; the stop leaves a small part of it.
 start_program
-start_long_text_run "$big_file"
+start_long_text_run "$big_file" 40000000
 sleep 0.5
 keys Escape
 answer_question Return
 dismiss_box "$big_file" 60
 kill -0 "$pid" 2>/dev/null || fail "stopping a run ended the program"
 size=$(stat -c %s "$big_file")
-((size > 0 && size < 3000000 * 256)) || fail "the stopped run left $size bytes"
+((size > 0 && size < 40000000 * 256)) || fail "the stopped run left $size bytes"
 check_file "$big_file" '^([0-9][A-Za-z]){127}$' "$size"
 ((size % 256 == 0)) || fail "the stopped run's file ends inside a record"
 echo "Esc during a run, Yes ok"
@@ -167,7 +170,7 @@ wait_end 5 || fail "the program stayed after its window was destroyed at rest"
 
 start_program
 big_file=$work/destroyed.txt
-start_long_text_run "$big_file"
+start_long_text_run "$big_file" 3000000
 sleep 0.5
 xdotool windowclose "$main_window"
 sleep 0.5

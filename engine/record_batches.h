@@ -41,8 +41,11 @@ public:
 
     // How many of the next records, the one whose mode is mode among them
     // and at most limit, share that mode (at least 1). A stop request ends
-    // the run of records as well.
+    // the run of records as well. With the fixed mode all of them do, and
+    // the look ahead takes no time in which a stop could come.
     std::int64_t SameMode(CharMode mode, std::int64_t limit) {
+        if (!m_source)
+            return limit;
         std::int64_t records = 1;
         while (records < limit && !m_output.StopRequested()) {
             const CharMode next = Next();

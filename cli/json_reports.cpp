@@ -42,12 +42,15 @@ std::string DryRunJson(const CliJob& job) {
     return json + "}\n";
 }
 
-std::string VerifyJson(const CliJob& job, const VerifyResult& result) {
+std::string VerifyJson(const CliJob& job, const VerifyResult& result,
+                       std::optional<std::int64_t> part) {
     std::string json = "{\"outcome\":" + JsonString(result.outcome);
     json += ",\"exit_status\":" + std::to_string(result.exitStatus);
     json += ",\"bytes\":" + std::to_string(result.compared);
     json += ",\"path\":" + JsonString(job.output);
-    if (result.offset >= 0) {
+    if (part)
+        json += ",\"part\":" + std::to_string(*part);
+    if (result.offset >= 0 && result.outcome != "missing") {
         const PartRange part = PartOf(job);
         const std::int64_t recordBytes = job.RecordBytes();
         const std::int64_t at = result.offset % recordBytes;

@@ -3,6 +3,8 @@
 // script reads every answer of the program the same way.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/options.h"
@@ -18,9 +20,12 @@ std::string DryRunJson(const CliJob& job);
 // path, and for a difference a "difference" object: offset (from 0),
 // record (of the whole job, from 1), field (CSV; null on a comma or line
 // end, absent for TEXT), expected and found (the bytes shown, as text with
-// non-UTF-8 bytes as U+FFFD); for an error, "error".
+// non-UTF-8 bytes as U+FFFD); for an error, "error". With part (a check of
+// every part's file), the part's number after the path, and the outcome
+// of a part whose file does not exist is "missing".
 struct VerifyResult;
-std::string VerifyJson(const CliJob& job, const VerifyResult& result);
+std::string VerifyJson(const CliJob& job, const VerifyResult& result,
+                       std::optional<std::int64_t> part = std::nullopt);
 
 // A usage error as {"outcome":"usage","exit_status":2,"error":"..."}.
 std::string UsageErrorJson(const std::string& message);

@@ -190,7 +190,7 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, Command what) {
     if (verify) {
         AddFlag(command, "--json", texts.json,
                 "print the result as one JSON object on standard output in place of the "
-                "message");
+                "message (with the parts' files, one a part, one a line)");
         command
             .add_option("FILE", texts.files,
                         "file to check, or - for standard input; with --parts N and no --part, "

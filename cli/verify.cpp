@@ -342,7 +342,8 @@ constexpr std::size_t kNamedParts = 10;
 
 // Every part of job.files checked against its own part, all of them
 // whatever the first one shows, so that one pass tells every part to make
-// again. A part whose file does not exist is one of them.
+// again. A part whose file does not exist is one of them. With --json, a
+// line of JSON a part (JSON Lines, as plan's).
 int VerifyParts(const CliJob& job) {
     const bool showProgress = !job.quiet && !job.json && IsTerminal(2);
     ProgressLine line(job.FileBytes(), ProgressLine::Clock::now());
@@ -373,12 +374,25 @@ int VerifyParts(const CliJob& job) {
             trouble += "morvane-cli: " + result.message;
         else if (result.exitStatus != kExitSuccess)
             faulty.push_back(k);
-        if (result.exitStatus != kExitUsage && (result.exitStatus != kExitSuccess || !job.quiet))
+        if (job.json) {
+            // A line of JSON a part, whatever its verdict, and nothing else.
+            one.output = path;
+            report += VerifyJson(one, result, k);
+        } else if (result.exitStatus != kExitUsage &&
+                   (result.exitStatus != kExitSuccess || !job.quiet)) {
             report += result.message;
+        }
         before += part.bytes;
     }
     if (showProgress)
         line.Finish(before);
+    const int status = !trouble.empty() ? kExitUsage
+                       : faulty.empty() ? kExitSuccess
+                                        : kExitRunFailed;
+    if (job.json) {
+        std::fputs(report.c_str(), stdout);
+        return status;
+    }
 
     const std::string parts = DigitGroups(job.parts);
     if (!faulty.empty()) {
@@ -400,9 +414,7 @@ int VerifyParts(const CliJob& job) {
     }
     std::fputs(report.c_str(), stdout);
     std::fputs(trouble.c_str(), stderr);
-    if (!trouble.empty())
-        return kExitUsage;
-    return faulty.empty() ? kExitSuccess : kExitRunFailed;
+    return status;
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // input from a pipe, the exit statuses, what is printed where, and the
 // progress line of a check on a terminal.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "cli_process.h"
 #include "engine_test_support.h"
@@ -96,8 +98,8 @@ TEST_F(PartsProcessTest, ExitStatusesAndWhereTheWordsGo) {
 // fault planted in one, then one part missing and one cut short, then a
 // part that cannot be read at all.
 TEST_F(PartsProcessTest, VerifyOfEveryPartNamesThePartsToMakeAgain) {
-    const std::vector<std::string> job = {"csv", "--records", "1001", "--fields", "5",
-                                          "--key", "3,1,4,1"};
+    const std::vector<std::string> job = {"csv", "--records", "1001",   "--fields",
+                                          "5",   "--key",     "3,1,4,1"};
     std::vector<std::string> check = job;
     check.insert(check.begin(), "verify");
     check.insert(check.end(), {"--parts", "4"});
@@ -147,6 +149,25 @@ TEST_F(PartsProcessTest, VerifyOfEveryPartNamesThePartsToMakeAgain) {
                                 "difference is in part 0"))
         << f.out;
 
+    // With --json a line a part, in part order, and nothing else.
+    std::vector<std::string> json = check;
+    json.insert(json.begin() + 2, "--json");
+    f = RunCli(json);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.err, "");
+    std::istringstream lines(f.out);
+    const char* const outcomes[] = {"missing", "differs", "match", "shorter"};
+    std::string text;
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(std::getline(lines, text)) << f.out;
+        const nlohmann::json object = nlohmann::json::parse(text);
+        EXPECT_EQ(object["part"], k) << text;
+        EXPECT_EQ(object["path"], Path("p." + std::to_string(k))) << text;
+        EXPECT_EQ(object["outcome"], outcomes[k]) << text;
+        EXPECT_EQ(object["exit_status"], k == 2 ? 0 : 1) << text;
+    }
+    EXPECT_FALSE(std::getline(lines, text)) << f.out;
+
     // A folder in a part's place cannot be read: bad usage, the others
     // still told.
     std::filesystem::create_directory(Path("p.0"));
@@ -168,8 +189,8 @@ TEST_F(PartsProcessTest, PlanNamesThePartsAndFailsOnAFullDevice) {
 
     const int device = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(device, 0);
-    const Finished full = RunCli({"plan", "csv", "--records", "100000", "--parts", "100000"},
-                                 {device, -1});
+    const Finished full =
+        RunCli({"plan", "csv", "--records", "100000", "--parts", "100000"}, {device, -1});
     ::close(device);
     EXPECT_EQ(full.status, 1);
     EXPECT_TRUE(Contains(full.err, "cannot write standard output")) << full.err;

@@ -50,7 +50,7 @@ std::string VerifyJson(const CliJob& job, const VerifyResult& result,
     json += ",\"path\":" + JsonString(job.output);
     if (part)
         json += ",\"part\":" + std::to_string(*part);
-    if (result.offset >= 0 && result.outcome != "missing") {
+    if (result.offset >= 0) {
         const PartRange part = PartOf(job);
         const std::int64_t recordBytes = job.RecordBytes();
         const std::int64_t at = result.offset % recordBytes;

@@ -366,10 +366,13 @@ int VerifyParts(const CliJob& job) {
                     line.Update(before + bytes);
             },
             openError);
-        if (openError == ENOENT)
-            result = Differs(Verdict(path, "missing, where " + Whose(part) + " has " +
-                                               DigitGroups(part.bytes) + " bytes"),
-                             "missing", 0, {}, {});
+        if (openError == ENOENT) {
+            // A fault of the set, though no difference at any offset.
+            result = VerifyResult(kExitRunFailed,
+                                  Verdict(path, "missing, where " + Whose(part) + " has " +
+                                                    DigitGroups(part.bytes) + " bytes"));
+            result.outcome = "missing";
+        }
         if (result.exitStatus == kExitUsage)
             trouble += "morvane-cli: " + result.message;
         else if (result.exitStatus != kExitSuccess)

@@ -89,12 +89,9 @@ public:
     // file: OpenFailed, or Stopped when a stop came while a FIFO waited for
     // its reader.
     bool Open() {
-        if (m_target.fd >= 0) {
-            m_output.fd = m_target.fd;
-            m_result.opened = true;
-            return true;
-        }
-        m_output.fd = platform::OpenRunOutput(m_target.path.c_str(), m_control.stop);
+        m_output.fd = m_target.fd >= 0
+                          ? m_target.fd
+                          : platform::OpenRunOutput(m_target.path.c_str(), m_control.stop);
         if (m_output.fd >= 0) {
             m_result.opened = true;
             return true;

@@ -54,13 +54,13 @@ void RunFromRecords(const RunParamRecord& param, const Job& job,
     control.modes = &modes;
 
     const RunResult result = Run(job, target, control);
-    if (result.opened)
-        RunState.bytesWritten = result.bytesWritten;
     // The outcome is in place before either flag drops.
     RunState.outcome = result.outcome;
     RunState.error = result.error;
-    if (result.opened)
+    if (result.opened) {
+        RunState.bytesWritten = result.bytesWritten;
         RunState.running.store(0);
+    }
     RunState.active.store(0, std::memory_order_release);
 }
 

@@ -74,8 +74,11 @@ int OpenRunOutput(const char* path, const std::atomic<std::int32_t>*) {
         errno = failure == EACCES && _doserrno == kSharingViolation ? EBUSY : failure;
         return -1;
     }
+    // A file that holds nothing is left alone: emptying it again would
+    // only cost the file system work at the close.
     struct _stat64 status;
-    if (_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG) {
+    if (_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG &&
+        status.st_size != 0) {
         const errno_t cut = _chsize_s(fd, 0);
         if (cut != 0) {
             (_close)(fd);
@@ -208,7 +211,12 @@ int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp) {
         errno = EBUSY;
         return -1;
     }
-    if (::ftruncate(fd, 0) != 0) {
+    // Only a file that holds bytes is emptied. On ext4 a cut to zero marks
+    // the file for its replace-by-truncate safeguard, so that its close
+    // starts writing back everything the run wrote: a new file, or one the
+    // dialog's check open has just emptied, must not pay for that.
+    // The size is the one after the lock: it is ours from then on.
+    if ((::fstat(fd, &status) != 0 || status.st_size != 0) && ::ftruncate(fd, 0) != 0) {
         const int failure = errno;
         ::close(fd);
         errno = failure;

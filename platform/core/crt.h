@@ -63,7 +63,8 @@ void SetWriteObserver(WriteObserver observer);
 // permissions _open gives _S_IREAD | _S_IWRITE. A regular file is locked
 // against every other writer that asks (flock on POSIX; on Windows a share
 // mode that denies writing to everyone else) until fd is closed, and only
-// then emptied: a file another run holds is left as it is, and the result
+// then emptied if it holds any bytes (a file already empty is not cut
+// again): a file another run holds is left as it is, and the result
 // is -1 with errno EBUSY. While a FIFO waits for its reader, giveUp (when
 // given) is read every few milliseconds; once it is nonzero the result is
 // -1 with errno EINTR. Otherwise as _open.

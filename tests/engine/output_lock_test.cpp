@@ -8,6 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 #include "engine/run.h"
 #include "engine_test_support.h"
 #include "platform/core/crt.h"
@@ -43,6 +48,59 @@ TEST_F(OutputLockTest, RunOnAHeldFileFailsAndTouchesNothing) {
         csv ? RunCsv(path) : RunText(path);
         EXPECT_EQ(result.outcome, RunOutcome::Success);
         EXPECT_EQ(ReadFile(path).size(), csv ? 100u * 16 : 100u * 32);
+    }
+}
+
+// A file is emptied only when it holds bytes: a new or empty file is not
+// cut (a cut to zero costs ext4 a write-back at the close), and a longer
+// file still ends as exactly the job's file.
+TEST_F(OutputLockTest, OnlyAFileWithBytesIsCutAndALongerOneEndsAsTheJobsFile) {
+    SetText(100, 30);
+    target.key = RunKey{1, 2, 3, 4};
+    RunText(dir.File("reference.txt"));
+    const std::string reference = ReadFile(dir.File("reference.txt"));
+    ASSERT_EQ(reference.size(), 3200u);
+
+    struct Case {
+        const char* name;
+        bool exists;
+        std::size_t oldBytes;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"new file", false, 0, false},
+        {"empty file", true, 0, false},
+        {"longer file", true, 10000, true},
+        {"shorter file", true, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.File(c.name);
+        if (c.exists)
+            WriteFile(path, std::string(c.oldBytes, 'o'));
+#ifdef __linux__
+        // A cut is a change of the file's size, which inotify reports as a
+        // modification even when the size does not change.
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.File("").string().c_str(), IN_MODIFY), 0);
+#endif
+        const int fd = platform::OpenRunOutput(path.string().c_str(), nullptr);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        EXPECT_EQ(platform::FileLength(fd), 0);
+        ASSERT_EQ(_close(fd), 0);
+#ifdef __linux__
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(watch, events, sizeof events);
+        EXPECT_EQ(got > 0, c.cut) << "modifications seen: " << got;
+        ::close(watch);
+#endif
+        // The run's own open, on the file as it was.
+        if (c.exists)
+            WriteFile(path, std::string(c.oldBytes, 'o'));
+        RunText(path);
+        EXPECT_EQ(result.outcome, RunOutcome::Success);
+        EXPECT_TRUE(ReadFile(path) == reference);
     }
 }
 

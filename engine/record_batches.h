@@ -111,12 +111,7 @@ public:
 protected:
     // Stages count bytes (a chunk of a record written piece by piece) and
     // counts them as handed over; false when a write failed.
-    bool Hand(const char* data, std::int32_t count) {
-        if (m_output.writer.Write(m_output.fd, data, count) < 0)
-            return false;
-        m_output.bytesWritten += count;
-        return true;
-    }
+    bool Hand(const char* data, std::int32_t count) { return m_output.Hand(data, count, count); }
 
     RunOutput& m_output;
     alignas(64) char m_scratch[kScratchBytes + 16];

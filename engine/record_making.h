@@ -19,8 +19,25 @@ struct RunOutput {
     const std::atomic<std::int32_t>* stop;
     // Bytes handed to the staging writer so far.
     std::int64_t bytesWritten = 0;
+    // bytesWritten as it stood when the latest hand-over to the writer's
+    // thread began: what a run that stopped at a failure of that hand-over
+    // had handed over.
+    std::int64_t handOverBytes = 0;
 
     bool StopRequested() const { return stop && stop->load(std::memory_order_relaxed) != 0; }
+
+    // Stages count bytes (a chunk of a record written piece by piece) and
+    // then counts counted bytes as handed over; false when a write failed.
+    bool Hand(const char* data, std::int32_t count, std::int64_t counted) {
+        const std::int64_t before = bytesWritten;
+        const std::int64_t handOvers = writer.HandOvers();
+        if (writer.Write(fd, data, count) < 0)
+            return false;
+        if (writer.HandOvers() != handOvers)
+            handOverBytes = before;
+        bytesWritten += counted;
+        return true;
+    }
 };
 
 inline constexpr char kLineEnd[2] = {'\r', '\n'};

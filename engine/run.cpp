@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/clock_key.h"
 #include "engine/csv_records.h"
@@ -68,6 +69,49 @@ std::int64_t KeepWholeRecords(int fd, std::int64_t recordBytes) {
     return whole;
 }
 
+// The progress steps of a run that writes behind: a step is shown once
+// every byte handed over before it has been written, so that a run whose
+// write fails shows exactly the steps it would have shown had it waited
+// for each write. Steps wait in order, and the run shows them as the
+// writer's thread reports its writes done.
+class StepsAfterWrites final : public RunProgress {
+public:
+    StepsAfterWrites(RunProgress* target, const StagingWriter& writer)
+        : m_target(target), m_writer(writer) {}
+
+    void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) override {
+        const Waiting step{barPosition, percent, bytesHandedOver, m_writer.HandOvers()};
+        if (m_waiting.empty() && m_writer.HandOversWritten() >= step.handOvers)
+            m_target->OnStep(barPosition, percent, bytesHandedOver);
+        else
+            m_waiting.push_back(step);
+    }
+    void OnEnd(RunOutcome outcome, int error) override { m_target->OnEnd(outcome, error); }
+
+    // Shows the waiting steps whose bytes have all been written.
+    void ShowWritten() {
+        const std::int64_t written = m_writer.HandOversWritten();
+        std::size_t shown = 0;
+        for (; shown < m_waiting.size() && m_waiting[shown].handOvers <= written; ++shown)
+            m_target->OnStep(m_waiting[shown].bar, m_waiting[shown].percent,
+                             m_waiting[shown].bytes);
+        m_waiting.erase(m_waiting.begin(), m_waiting.begin() + std::ptrdiff_t(shown));
+    }
+    // A write failed: the steps after it never come.
+    void Drop() { m_waiting.clear(); }
+
+private:
+    struct Waiting {
+        int bar;
+        int percent;
+        std::int64_t bytes;
+        std::int64_t handOvers; // hand-overs begun before the step
+    };
+    RunProgress* m_target;
+    const StagingWriter& m_writer;
+    std::vector<Waiting> m_waiting;
+};
+
 RunResult Ended(RunOutcome outcome, int error = 0) {
     RunResult result;
     result.outcome = outcome;
@@ -83,6 +127,7 @@ public:
         : m_target(target), m_control(control) {
         m_writer.SetLargestRequest(target.largestBlock);
         m_writer.SetAllocator(target.allocator);
+        m_writer.SetWriteBehind(true);
     }
 
     // Opens the target; false with the result of a run that never had its
@@ -114,7 +159,7 @@ public:
     // that falls there.
     template <class Writer>
     void WriteRecords(std::int64_t count, std::uint64_t drawsBefore, Writer writeRecords) {
-        ProgressSteps progress(m_control.progress, count);
+        ProgressSteps progress(m_control.progress ? &m_steps : nullptr, count);
         if (m_control.progress)
             m_control.progress->OnOpen();
 
@@ -132,6 +177,12 @@ public:
         m_result.outcome = RunOutcome::Success;
         m_result.error = 0;
         for (std::int64_t i = 1; i <= count;) {
+            if (m_control.progress)
+                m_steps.ShowWritten();
+            if (m_writer.HandOverFailure() != 0) {
+                EndAtFailedHandOver();
+                break;
+            }
             if (m_output.StopRequested()) {
                 m_result.outcome = RunOutcome::Stopped;
                 break;
@@ -139,12 +190,24 @@ public:
             const std::int64_t last = std::min(progress.NextStep(i), count);
             const Batch batch = writeRecords(last - i + 1);
             if (!batch.ok) {
-                m_result.error = errno;
-                m_result.outcome = OutcomeOfWriteError(m_result.error);
+                if (m_writer.HandOverFailure() != 0) {
+                    EndAtFailedHandOver();
+                } else {
+                    m_result.error = errno;
+                    m_result.outcome = OutcomeOfWriteError(m_result.error);
+                }
                 break;
             }
             i += batch.done;
             progress.AfterRecord(i - 1, m_output.bytesWritten);
+        }
+        // The last hand-over is written before the run goes on to its end,
+        // and its steps are shown, or the run ends at its failure.
+        if (m_writer.Settle() < 0) {
+            if (EndedWhole(m_result.outcome))
+                EndAtFailedHandOver();
+        } else if (m_control.progress) {
+            m_steps.ShowWritten();
         }
     }
 
@@ -183,11 +246,22 @@ public:
     const RunResult& Result() const { return m_result; }
 
 private:
+    // A write of the writer's thread failed: the run ends as it would have
+    // ended with that write made in its own time, having handed over what
+    // it had then and shown the steps before it.
+    void EndAtFailedHandOver() {
+        m_result.error = m_writer.HandOverFailure();
+        m_result.outcome = OutcomeOfWriteError(m_result.error);
+        m_output.bytesWritten = m_output.handOverBytes;
+        m_steps.Drop();
+    }
+
     const RunTarget& m_target;
     const RunControl& m_control;
     StagingWriter m_writer;
     Mt19937_64 m_generator;
     RunOutput m_output{-1, m_writer, m_generator, m_control.stop};
+    StepsAfterWrites m_steps{m_control.progress, m_writer};
     RunResult m_result;
 };
 

@@ -8,8 +8,16 @@
 //
 // The sum of the staged bytes and a chunk is formed in 64 bits: with a
 // chunk near the 32-bit limit it would not fit in 32.
+//
+// Write-behind keeps those rules with one hand-over in flight at most: a
+// flush waits for the one before it, so the writer thread's writes and the
+// caller's own come in call order, and a failed hand-over ends the file
+// there. The chunk that caused a flush is copied because the caller's
+// memory is its own again once Write returns; a chunk too large to copy is
+// written on the calling thread after the wait, as without write-behind.
 #include "engine/staged_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +86,67 @@ void StagingWriter::SetLargestRequest(std::int32_t size) {
 }
 
 StagingWriter::~StagingWriter() {
+    m_writer.Wait();
+    ReleaseBlocks();
+}
+
+void StagingWriter::ReleaseBlocks() {
     std::free(m_buffer);
+    std::free(m_spare);
+    std::free(m_chunk);
+    m_buffer = nullptr;
+    m_spare = nullptr;
+    m_chunk = nullptr;
+    m_chunkCapacity = 0;
+}
+
+std::int32_t StagingWriter::Settle() {
+    if (m_handOvers == 0)
+        return 0;
+    m_writer.Wait();
+    if (const int failure = HandOverFailure()) {
+        errno = failure;
+        return -1;
+    }
+    return 0;
+}
+
+bool StagingWriter::HandOver(int fd, const char* chunk, std::int32_t count) {
+    if (!m_writeBehind || m_behindFailed || count > kBehindChunk || !m_writer.Available())
+        return false;
+    if (!m_spare) {
+        void* block = m_allocator ? m_allocator(std::size_t(m_capacity))
+                                  : AllocateBlock(std::size_t(m_capacity));
+        if (!block) {
+            m_behindFailed = true;
+            return false;
+        }
+        m_spare = static_cast<char*>(block);
+    }
+    if (count > m_chunkCapacity) {
+        const std::int32_t size = std::max<std::int32_t>(count, 4096);
+        char* copy = static_cast<char*>(std::malloc(std::size_t(size)));
+        if (!copy)
+            return false;
+        std::free(m_chunk);
+        m_chunk = copy;
+        m_chunkCapacity = size;
+    }
+    if (count != 0)
+        std::memcpy(m_chunk, chunk, std::size_t(count));
+    const char* staged = m_buffer;
+    const std::int32_t stagedBytes = m_pending;
+    const std::int64_t number = ++m_handOvers;
+    m_writer.Start([this, fd, staged, stagedBytes, count, number] {
+        if (WriteAll(fd, staged, stagedBytes) && WriteAll(fd, m_chunk, count))
+            m_handOversWritten.store(number, std::memory_order_release);
+        else
+            m_handOverFailure.store(errno != 0 ? errno : EIO, std::memory_order_release);
+    });
+    m_buffer = m_spare;
+    m_spare = const_cast<char*>(staged);
+    m_pending = 0;
+    return true;
 }
 
 void StagingWriter::SetUp() {
@@ -123,6 +191,12 @@ std::int32_t StagingWriter::Write(int fd, const void* data, std::int32_t count) 
     // The chunk does not fit: out go the staged bytes (even none), then the
     // chunk from the caller's memory. When the staged bytes could not be
     // written the chunk stays out too, or the file would skip them.
+    if (Settle() < 0) {
+        m_pending = 0;
+        return -1;
+    }
+    if (HandOver(fd, bytes, count))
+        return count;
     const std::int32_t staged = m_pending;
     m_pending = 0;
     if (!WriteAll(fd, m_buffer, staged))
@@ -141,6 +215,8 @@ char* StagingWriter::Reserve(std::int32_t count) {
 std::int32_t StagingWriter::Flush(int fd) {
     const std::int32_t staged = m_pending;
     m_pending = 0;
+    if (Settle() < 0)
+        return -1;
     if (m_buffer && staged != 0 && !WriteAll(fd, m_buffer, staged))
         return -1;
     return 0;
@@ -149,7 +225,12 @@ std::int32_t StagingWriter::Flush(int fd) {
 std::int32_t StagingWriter::Close(int fd, bool sync) {
     std::int32_t result = 0;
     int failure = 0;
-    if (m_buffer && m_pending != 0 && !WriteAll(fd, m_buffer, m_pending)) {
+    // A failed hand-over ends the file where it failed: what is staged
+    // after it is not written.
+    if (Settle() < 0) {
+        result = -1;
+        failure = errno;
+    } else if (m_buffer && m_pending != 0 && !WriteAll(fd, m_buffer, m_pending)) {
         result = -1;
         failure = errno;
     }
@@ -167,8 +248,11 @@ std::int32_t StagingWriter::Close(int fd, bool sync) {
     }
     m_initialized = false;
     m_pending = 0;
-    std::free(m_buffer);
-    m_buffer = nullptr;
+    ReleaseBlocks();
+    m_behindFailed = false;
+    m_handOvers = 0;
+    m_handOversWritten.store(0, std::memory_order_relaxed);
+    m_handOverFailure.store(0, std::memory_order_relaxed);
     if (result < 0)
         errno = failure;
     return result;

@@ -1,11 +1,17 @@
 // The staging writer: gathers the many small chunks of a run in one large
 // block and hands them to the file in few large writes. A run may also make
 // its bytes in the block itself (Reserve, Advance) wherever Write would
-// have staged them, which saves copying them there.
+// have staged them, which saves copying them there. With write-behind a
+// flush in the middle of a run hands the full block to a writer thread and
+// staging goes on in a second block, so that making the next bytes and
+// writing the last ones overlap; the write calls stay the same.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/helper_thread.h"
 
 class StagingWriter {
 public:
@@ -68,6 +74,31 @@ public:
     // Stages count bytes already put at the pointer Reserve gave.
     void Advance(std::int32_t count) { m_pending += count; }
 
+    // Write-behind, from the next set-up on (off by default). A Write that
+    // flushes then waits for the hand-over before it (if any), and, when
+    // that was written whole and the chunk is at most kBehindChunk bytes,
+    // hands the staged bytes and a copy of the chunk to a writer thread,
+    // which makes exactly the two writes Write would have made, and goes on
+    // staging in a second block of the same size (obtained at the first
+    // such flush; without it, or for a larger chunk, the flush is made on
+    // the calling thread as usual). A failure of a hand-over's writes is
+    // told by the next call that writes (Write that flushes, Flush, Close),
+    // which writes nothing more and returns -1 with its errno; nothing
+    // after a failed write reaches the file.
+    void SetWriteBehind(bool on) { m_writeBehind = on; }
+    static constexpr std::int32_t kBehindChunk = 1 << 20;
+
+    // Hand-overs to the writer thread started in this run, and how many of
+    // them have been written whole so far (read without waiting).
+    std::int64_t HandOvers() const { return m_handOvers; }
+    std::int64_t HandOversWritten() const { return m_handOversWritten.load(std::memory_order_acquire); }
+    // The errno of a failed hand-over once its writes have ended; 0 while
+    // none has failed (read without waiting).
+    int HandOverFailure() const { return m_handOverFailure.load(std::memory_order_acquire); }
+    // Waits until the hand-over in hand, if any, has been written. 0, or
+    // -1 with errno when a hand-over failed.
+    std::int32_t Settle();
+
     // The first block size asked for at later set-ups, stepped down from
     // there as usual: a whole number of millions from 1,000,000 to
     // 100,000,000 (the default), clamped to that range. A reader at the
@@ -87,6 +118,10 @@ public:
 
 private:
     void SetUp();
+    // Hands the staged bytes and chunk to the writer thread; false (nothing
+    // done) when write-behind cannot take them.
+    bool HandOver(int fd, const char* chunk, std::int32_t count);
+    void ReleaseBlocks();
 
     Allocator m_allocator;
     std::int32_t m_largestRequest;
@@ -94,4 +129,16 @@ private:
     char* m_buffer = nullptr;   // the block, or null
     std::int32_t m_capacity = 0;
     std::int32_t m_pending = 0;
+
+    // Write-behind: the block being written (or free again), the copy of
+    // the chunk that follows it, the writer thread and what it reports.
+    bool m_writeBehind = false;
+    bool m_behindFailed = false; // no second block this run: flushes are made here
+    char* m_spare = nullptr;
+    char* m_chunk = nullptr;
+    std::int32_t m_chunkCapacity = 0;
+    std::int64_t m_handOvers = 0;
+    std::atomic<std::int64_t> m_handOversWritten{0};
+    std::atomic<int> m_handOverFailure{0};
+    HelperThread m_writer;
 };

@@ -46,9 +46,6 @@ void TextRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode)
 
 bool TextRecords::WriteOne(CharMode mode) {
     m_output.generator.FillRecord(m_record, m_length, mode);
-    if (m_output.writer.Write(m_output.fd, m_record, m_length) < 0)
-        return false;
     // The whole record counts once its body is handed over.
-    m_output.bytesWritten += m_recordBytes;
-    return m_output.writer.Write(m_output.fd, kLineEnd, 2) >= 0;
+    return m_output.Hand(m_record, m_length, m_recordBytes) && m_output.Hand(kLineEnd, 2, 0);
 }

@@ -1,21 +1,69 @@
-// The cut of a group between the two threads: each thread's time per
-// record and the helper's discard as they were in the last group (the two
-// cores are not always alike, nor equally free). Half and half the first
-// time.
+// The cuts of a group between the making threads: each thread's time per
+// record and each helper's time to move its generator on per record passed
+// over, as they were in the last group (the cores are not always alike,
+// nor equally free). Equal parts the first time.
+//
+// With every thread ending at the same time T, thread 0 makes T / a0
+// records and helper t, which first passes over the S_t records before
+// its part at d_t each, makes (T - d_t * S_t) / a_t: the parts follow one
+// from another, and T is whatever makes them add up to the group. Moving
+// on costs a fraction of making, so later parts are smaller; on many cores
+// that fraction is what bounds the gain (see README, Throughput).
 #include "engine/group_maker.h"
 
 #include <algorithm>
 
-std::int64_t GroupMaker::FirstPart(std::int64_t count) const {
-    const Timing& t = m_last;
-    if (t.first < 1 || t.count - t.first < 1 || t.make.count() <= 0)
-        return count / 2;
-    const double mine = double(t.make.count()) / double(t.first);
-    const double helpers = double(t.helperMake.count()) / double(t.count - t.first);
-    // first * mine = discard + (count - first) * helpers
-    const double first = (double(t.discard.count()) + double(count) * helpers) / (mine + helpers);
-    // Each thread keeps at least a quarter (and a record) of the work, so
-    // one slow measurement cannot leave a thread idle.
-    const std::int64_t least = std::max<std::int64_t>(1, count / 4);
-    return std::clamp(std::int64_t(std::min(first, double(count))), least, count - least);
+int GroupMaker::Parts(std::int64_t count, std::int64_t bytes) {
+    if (m_threads < 2 || count < 2 || bytes < kSplitBytes)
+        return 1;
+    const std::size_t helpers = std::size_t(std::min<std::int64_t>(m_threads, count) - 1);
+    while (m_helpers.size() < helpers) {
+        auto helper = std::make_unique<Helper>();
+        if (!helper->thread.Available())
+            break;
+        m_helpers.push_back(std::move(helper));
+    }
+    return 1 + int(std::min(helpers, m_helpers.size()));
+}
+
+std::vector<std::int64_t> GroupMaker::Cuts(std::int64_t count, int parts) const {
+    std::vector<double> share(std::size_t(parts), 1.0);
+    const auto perRecord = [](Clock::duration time, std::int64_t records) {
+        return records > 0 ? double(time.count()) / double(records) : 0.0;
+    };
+    const double mine = perRecord(m_last.make, m_last.records);
+    bool measured = m_measured && mine > 0;
+    for (int p = 1; p < parts && measured; ++p)
+        measured = perRecord(m_helpers[std::size_t(p - 1)]->last.make,
+                             m_helpers[std::size_t(p - 1)]->last.records) > 0;
+    if (measured) {
+        // T = 1: thread 0 makes 1 / a0, each helper what is left of T once
+        // it has moved on past the parts before it.
+        share[0] = 1.0 / mine;
+        double before = share[0];
+        for (int p = 1; p < parts; ++p) {
+            const Timing& t = m_helpers[std::size_t(p - 1)]->last;
+            const double make = perRecord(t.make, t.records);
+            const double move = perRecord(t.discard, t.skipped);
+            share[std::size_t(p)] = std::max(0.0, (1.0 - move * before) / make);
+            before += share[std::size_t(p)];
+        }
+    }
+    // Every thread keeps at least a quarter of an equal part (and a
+    // record), so that one slow measurement cannot leave a thread idle for
+    // good: its next measurement comes from that part.
+    double total = 0;
+    for (double s : share)
+        total += s;
+    const std::int64_t least = std::max<std::int64_t>(1, count / (4 * parts));
+    std::vector<std::int64_t> cuts(std::size_t(parts) + 1, 0);
+    double sum = 0;
+    for (int p = 0; p < parts; ++p) {
+        sum += share[std::size_t(p)];
+        const std::int64_t wanted = std::int64_t(double(count) * (sum / total));
+        const std::int64_t from = cuts[std::size_t(p)] + least;
+        const std::int64_t to = count - least * (parts - 1 - p);
+        cuts[std::size_t(p) + 1] = p == parts - 1 ? count : std::clamp(wanted, from, to);
+    }
+    return cuts;
 }

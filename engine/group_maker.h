@@ -1,16 +1,19 @@
-// Making a group of whole records on two cores. A large group is cut in two
-// at a record boundary: this thread makes the first part with the run's
-// generator while the helper makes the second with a copy moved on by the
-// first part's draws (by regenerations, a tenth of the cost of making the
-// characters, or a jump of a few milliseconds when far), which then
-// becomes the run's generator. The generator ends where making the records
-// one after another would have left it, so the bytes do not depend on
-// where the cut falls. The cut follows how long each part took last time,
-// so that both threads end together.
+// Making a group of whole records on several cores. A large group is cut
+// at record boundaries into one part per making thread: this thread makes
+// the first part with the run's generator while each helper makes a later
+// part with a copy moved on by the draws of the parts before it (by
+// regenerations, or a jump of a few milliseconds when far); the copy that
+// made the last part then becomes the run's generator. The generator ends
+// where making the records one after another would have left it, so the
+// bytes do not depend on where the cuts fall or on how many threads make
+// them. The cuts follow how long each thread took last time, so that all
+// of them end together.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/gen_settings.h"
 #include "engine/helper_thread.h"
@@ -18,11 +21,16 @@
 #include "engine/record_making.h"
 
 // Groups of records smaller than this are made on one thread: below it the
-// hand-over would cost more than the second core saves.
+// hand-over would cost more than the other cores save.
 inline constexpr std::int64_t kSplitBytes = 1 << 20;
 
 class GroupMaker {
 public:
+    // threads: the making threads, this one among them (1 makes every
+    // record on the calling thread); the helpers start at the first group
+    // that needs them.
+    explicit GroupMaker(int threads) : m_threads(threads < 1 ? 1 : threads) {}
+
     // Makes count whole records of one mode at at, through
     // records.Make(maker, at, count, mode) (Records: TextRecords or
     // CsvRecords), and leaves generator where making them one after
@@ -32,48 +40,69 @@ public:
     template <class Records>
     void Make(const Records& records, char* at, std::int64_t count, CharMode mode,
               Mt19937_64& generator, char* scratch) {
-        if (count < 2 || count * records.RecordBytes() < kSplitBytes || !m_helper.Available()) {
+        const int parts = Parts(count, count * records.RecordBytes());
+        if (parts < 2) {
             records.Make(Maker{&generator, scratch}, at, count, mode);
             return;
         }
-        const std::int64_t first = FirstPart(count);
-        m_generator = generator;
-        m_helper.Start([&, first] {
-            const auto start = Clock::now();
-            m_generator.discard((unsigned long long)(first * records.DrawsPerRecord()));
-            const auto made = Clock::now();
-            records.Make(Maker{&m_generator, m_scratch}, at + first * records.RecordBytes(),
-                         count - first, mode);
-            m_last.discard = made - start;
-            m_last.helperMake = Clock::now() - made;
-        });
+        const std::vector<std::int64_t> cuts = Cuts(count, parts);
+        const std::int64_t draws = records.DrawsPerRecord();
+        const std::int64_t bytes = records.RecordBytes();
+        for (int p = 1; p < parts; ++p) {
+            Helper& helper = *m_helpers[std::size_t(p - 1)];
+            const std::int64_t first = cuts[std::size_t(p)];
+            const std::int64_t n = cuts[std::size_t(p) + 1] - first;
+            helper.last.records = n;
+            helper.last.skipped = first;
+            helper.generator = generator;
+            helper.thread.Start([&helper, &records, at, first, n, mode, draws, bytes] {
+                const auto start = Clock::now();
+                helper.generator.discard((unsigned long long)(first * draws));
+                const auto made = Clock::now();
+                records.Make(Maker{&helper.generator, helper.scratch}, at + first * bytes, n,
+                             mode);
+                helper.last.discard = made - start;
+                helper.last.make = Clock::now() - made;
+            });
+        }
         const auto start = Clock::now();
-        records.Make(Maker{&generator, scratch}, at, first, mode);
+        records.Make(Maker{&generator, scratch}, at, cuts[1], mode);
         m_last.make = Clock::now() - start;
-        m_helper.Wait();
-        generator = m_generator;
-        m_last.first = first;
-        m_last.count = count;
+        m_last.records = cuts[1];
+        for (int p = 1; p < parts; ++p)
+            m_helpers[std::size_t(p - 1)]->thread.Wait();
+        generator = m_helpers[std::size_t(parts - 2)]->generator;
+        m_measured = true;
     }
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    // How long the last group cut in two took each thread. Only where the
-    // next group is cut depends on it, never a byte of the file.
+    // How long a thread took for its part of the last group cut in parts.
+    // Only where the next cuts fall depends on it, never a byte of the file.
     struct Timing {
-        std::int64_t first = 0;
-        std::int64_t count = 0;
-        Clock::duration make{};       // this thread's records
-        Clock::duration discard{};    // the helper moving its generator on
-        Clock::duration helperMake{}; // the helper's records
+        std::int64_t records = 0;  // the records it made
+        std::int64_t skipped = 0;  // the records whose draws it passed over first
+        Clock::duration make{};    // making them
+        Clock::duration discard{}; // moving its generator on
+    };
+    struct Helper {
+        HelperThread thread;
+        Mt19937_64 generator;
+        Timing last;
+        alignas(64) char scratch[kScratchBytes + 16];
     };
 
-    // Where to cut count records so that both threads end together.
-    std::int64_t FirstPart(std::int64_t count) const;
+    // How many parts count records of bytes bytes are cut into: one below
+    // kSplitBytes or when no helper can be started, else one per making
+    // thread (at most one per record).
+    int Parts(std::int64_t count, std::int64_t bytes);
+    // The first record of each part, and count after the last: parts + 1
+    // numbers; every part holds at least a record.
+    std::vector<std::int64_t> Cuts(std::int64_t count, int parts) const;
 
-    HelperThread m_helper;
-    Timing m_last;
-    Mt19937_64 m_generator;
-    alignas(64) char m_scratch[kScratchBytes + 16];
+    int m_threads;
+    std::vector<std::unique_ptr<Helper>> m_helpers;
+    Timing m_last; // this thread's
+    bool m_measured = false;
 };

@@ -24,13 +24,11 @@ HelperThread::~HelperThread() {
 bool HelperThread::Available() {
     if (m_ready == Ready::Unknown) {
         m_ready = Ready::No;
-        if (std::thread::hardware_concurrency() > 1) {
-            try {
-                m_thread = std::thread([this] { Loop(); });
-                m_ready = Ready::Yes;
-            } catch (const std::system_error&) {
-                // No thread: the run goes on with one.
-            }
+        try {
+            m_thread = std::thread([this] { Loop(); });
+            m_ready = Ready::Yes;
+        } catch (const std::system_error&) {
+            // No thread: the run goes on with one.
         }
     }
     return m_ready == Ready::Yes;

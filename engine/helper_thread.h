@@ -1,7 +1,7 @@
 // A second thread for a run: it takes one piece of work at a time from the
 // run's own thread, which meanwhile does another piece and then waits for
-// it, so that a run can make the characters of a stretch of records on two
-// cores at once.
+// it, so that a run can make the characters of a stretch of records on
+// several cores at once, or write one block while it makes the next.
 #pragma once
 
 #include <condition_variable>
@@ -17,9 +17,8 @@ public:
     HelperThread(const HelperThread&) = delete;
     HelperThread& operator=(const HelperThread&) = delete;
 
-    // Whether work can be handed over: the machine has more than one core
-    // and the thread could be started (at the first call). When not, the
-    // caller does the work itself.
+    // Whether work can be handed over: the thread could be started (at the
+    // first call). When not, the caller does the work itself.
     bool Available();
 
     // Starts work on the thread. Only after Available() has said true, and

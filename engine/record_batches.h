@@ -1,7 +1,7 @@
 // The batch loop both record writers share. Each record's mode is read
 // once, in record order; a run of records of one mode that the staging
-// writer would stage whole is made straight in its block (on two cores when
-// large), and any other record goes to the writer chunk by chunk
+// writer would stage whole is made straight in its block (on every making
+// thread when large), and any other record goes to the writer chunk by chunk
 // (Records::WriteOne), so the file gets the same write calls either way.
 // Looking ahead for records of the same mode reads the next record's mode
 // a little early, never out of order. Internal to the run.
@@ -73,7 +73,7 @@ private:
 template <class Records> class RecordBatches {
 public:
     RecordBatches(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode)
-        : m_output(output), m_modes(modes, fixedMode, output) {}
+        : m_output(output), m_modes(modes, fixedMode, output), m_group(output.makers) {}
 
     // Writes the next records, at least one and at most max; a stop
     // request ends the batch on a whole record.

@@ -17,6 +17,9 @@ struct RunOutput {
     StagingWriter& writer;
     Mt19937_64& generator;
     const std::atomic<std::int32_t>* stop;
+    // The threads that make a large group of records, the run's own among
+    // them.
+    int makers = 1;
     // Bytes handed to the staging writer so far.
     std::int64_t bytesWritten = 0;
     // bytesWritten as it stood when the latest hand-over to the writer's

@@ -16,7 +16,8 @@
 // the staging writer would stage a record whole, its bytes are made in the
 // block itself (the writer's write calls stay exactly those of staging
 // chunk by chunk), a stretch of records of one mode at a time, and a large
-// stretch on two cores. Such a stretch never spans a progress step, so a
+// stretch on every core the run may use, while a thread of its own writes
+// the block filled before. Such a stretch never spans a progress step, so a
 // mode changed or a stop asked for at a step applies from the next record;
 // each record's mode is still read once and in record order, only a little
 // before its characters are made.
@@ -39,6 +40,7 @@
 #include "engine/progress_steps.h"
 #include "engine/record_making.h"
 #include "engine/text_records.h"
+#include "platform/core/cores.h"
 #include "platform/core/crt.h"
 
 namespace {
@@ -128,6 +130,7 @@ public:
         m_writer.SetLargestRequest(target.largestBlock);
         m_writer.SetAllocator(target.allocator);
         m_writer.SetWriteBehind(true);
+        m_output.makers = target.makingThreads > 0 ? target.makingThreads : platform::UsableCores();
     }
 
     // Opens the target; false with the result of a run that never had its

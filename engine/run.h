@@ -88,6 +88,11 @@ struct RunTarget {
     // StagingWriter::SetLargestRequest): a reader at the other end of a
     // pipe gets its first bytes only after one block is made.
     std::int32_t largestBlock = StagingWriter::kLargestRequest;
+    // The threads that make the records, the run's own among them: 0 (the
+    // default) for one per core the process may use, 1 to make every
+    // record on the run's thread. The bytes are the same whatever the
+    // number; the writes are made by a thread of their own either way.
+    std::int32_t makingThreads = 0;
     // How the staging block is obtained; null: StagingWriter::AllocateBlock.
     // A test seam for a machine short of memory.
     StagingWriter::Allocator allocator = nullptr;

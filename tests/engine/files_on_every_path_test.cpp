@@ -109,6 +109,30 @@ TEST_F(FilesOnEveryPathTest, CsvFilesAreTheSameOnEveryPath) {
     }
 }
 
+// The number of making threads changes where a large group is cut, never
+// a byte: one thread, the two of this machine, and more threads than it
+// has, with one block for the whole file and with blocks of 2,000,000
+// bytes written behind while the next is made.
+TEST_F(FilesOnEveryPathTest, FilesAreTheSameWithAnyNumberOfMakingThreads) {
+    const std::string text = ExpectedText(20000, 254, CharMode::Alphanumeric);
+    const std::string csv = ExpectedCsv(20000, 33, 8, CharMode::Letters);
+    for (const std::int32_t block : {100000000, 2000000}) {
+        for (const std::int32_t threads : {1, 2, 3, 5}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, block " << block);
+            target.makingThreads = threads;
+            target.largestBlock = block;
+            SetText(20000, 254, CharMode::Alphanumeric);
+            RunText(dir.File("text"));
+            ASSERT_EQ(result.outcome, RunOutcome::Success);
+            EXPECT_TRUE(ReadFile(dir.File("text")) == text);
+            SetCsv(20000, 33, 8, CharMode::Letters);
+            RunCsv(dir.File("csv"));
+            ASSERT_EQ(result.outcome, RunOutcome::Success);
+            EXPECT_TRUE(ReadFile(dir.File("csv")) == csv);
+        }
+    }
+}
+
 // The golden files were made before any vector path existed.
 TEST_F(FilesOnEveryPathTest, GoldenFilesOnEveryPath) {
     FixedClock clock;

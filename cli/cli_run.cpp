@@ -263,6 +263,7 @@ int RunJob(const CliJob& job) {
     // what standard output leads to is not the run's to cut.
     target.cutToWholeRecords = !toStandardOutput;
     target.syncBeforeClose = job.fsync;
+    target.makingThreads = job.threads;
     target.largestBlock = toStandardOutput && !IsRegularFile(target.fd) ? kPipeBlock : kFileBlock;
 
     const std::int64_t total = part.bytes;

@@ -16,6 +16,7 @@
 #include "cli/parts.h"
 #include "engine/digit_groups.h"
 #include "engine/job_defaults.h"
+#include "platform/core/cores.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ struct OptionTexts {
     bool json = false;
     bool progress = false;
     bool fsync = false;
+    std::string threads;
     std::string parts;
     std::string part;
     std::string output;
@@ -205,6 +207,11 @@ void AddCommonOptions(CLI::App& command, OptionTexts& texts, Command what) {
             "conv=fsync does (the time and MB/s include it); a failed sync is a failed run");
     AddFlag(command, "--json", texts.json,
             "end with one JSON object on standard error in place of the messages");
+    command
+        .add_option("--threads", texts.threads,
+                    "make the records on N threads, 1 to the cores this process may use "
+                    "(default: all of them); the file is the same whatever N")
+        ->type_name("N");
     AddFlag(command, "--progress", texts.progress,
             "show progress when standard error is not a terminal too: a line every few seconds")
         ->excludes(quiet);
@@ -460,6 +467,8 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
     job.json = texts.json;
     job.progress = texts.progress;
     job.fsync = texts.fsync;
+    job.threads = std::int32_t(
+        check.Number("--threads", texts.threads, 1, platform::UsableCores(), job.threads));
     job.output = texts.output;
     job.names = texts.names;
     if (verify)

@@ -22,6 +22,9 @@ struct CliJob : Job {
     bool json = false;     // --json: the end summary as one JSON object
     bool progress = false; // --progress: progress even when not on a terminal
     bool fsync = false;    // --fsync: the data reaches the disk before success
+    // --threads N: the threads that make the records; 0 (not given) for
+    // one per core the process may use.
+    std::int32_t threads = 0;
     // --size as given and in bytes; records is then the most that fit.
     std::string sizeText;
     std::int64_t sizeBytes = -1; // -1: no --size

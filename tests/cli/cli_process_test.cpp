@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 
 #include "cli_process.h"
 #include "engine_test_support.h"
+#include "platform/core/cores.h"
 
 using namespace clitest;
 using namespace enginetest;
@@ -110,6 +112,54 @@ TEST_F(CliProcessTest, FsyncKeepsTheBytesAndAFailedSyncFailsTheRun) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_TRUE(Contains(failed.err, "cannot write or sync /dev/null: Invalid argument"))
         << failed.err;
+}
+
+// --threads changes no byte, and its range is the cores the process may
+// use: under an affinity of one core, --threads 2 is refused and the
+// default makes on that one.
+TEST_F(CliProcessTest, ThreadsKeepTheBytesAndFollowTheAffinity) {
+    const std::vector<std::string> job = {"text", "--records", "20000", "--key", "5,6,7,8"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = job;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCli(args);
+    };
+    ASSERT_EQ(with({Path("all.txt")}).status, 0);
+    const std::string all = ReadFile(Path("all.txt"));
+    ASSERT_EQ(all.size(), 20000u * 256);
+    const int cores = platform::UsableCores();
+    for (int threads = 1; threads <= std::min(cores, 4); ++threads) {
+        SCOPED_TRACE(threads);
+        const Finished run = with({"--threads", std::to_string(threads), Path("n.txt")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(ReadFile(Path("n.txt")) == all);
+    }
+    const Finished over = with({"--threads", std::to_string(cores + 1), Path("over.txt")});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_TRUE(Contains(over.err, "--threads: '" + std::to_string(cores + 1) +
+                                       "' is not a whole number from 1 to " +
+                                       std::to_string(cores)))
+        << over.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("over.txt")));
+
+    // The child inherits this thread's affinity.
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const Finished two = with({"--threads", "2", Path("two.txt")});
+    const Finished single = with({Path("single.txt")});
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(two.status, 2);
+    EXPECT_TRUE(Contains(two.err, "--threads: '2' is not a whole number from 1 to 1")) << two.err;
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_TRUE(ReadFile(Path("single.txt")) == all);
 }
 
 // The engine run in this process with the same settings and key is the

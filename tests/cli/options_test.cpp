@@ -23,6 +23,7 @@ TEST(CliOptions, DefaultsAreTheDialogs) {
     EXPECT_FALSE(text.job.hasKey);
     EXPECT_FALSE(text.job.quiet);
     EXPECT_FALSE(text.job.dryRun);
+    EXPECT_EQ(text.job.threads, 0) << "one per core";
     EXPECT_EQ(text.job.output, "out.txt");
     EXPECT_EQ(text.job.FileBytes(), 256000000);
 
@@ -60,8 +61,9 @@ TEST(CliOptions, AcceptedValues) {
     ASSERT_TRUE(p.run) << p.err;
     EXPECT_EQ(p.job.FileBytes(), 9223372036854775806);
 
-    p = Parse({"csv", "--field-length", "255", "o"});
+    p = Parse({"csv", "--threads", "1", "--field-length", "255", "o"});
     ASSERT_TRUE(p.run) << p.err;
+    EXPECT_EQ(p.job.threads, 1);
     EXPECT_EQ(p.job.RecordBytes(), 256 * 32 - 1 + 2);
 }
 
@@ -121,6 +123,11 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--key", "1,2,3,18446744073709551616", "o"}, "--key"},
         {{"text", "--seed", "1", "--key", "1,2,3,4", "o"}, "--seed excludes --key"},
         {{"text", "--chars", "hex", "o"}, "--chars"},
+        {{"text", "--threads", "0", "o"}, "--threads: '0' is not a whole number from 1 to "},
+        {{"csv", "--threads", "-1", "o"}, "--threads: '-1'"},
+        {{"text", "--threads", "100000", "o"}, "--threads: '100000'"},
+        {{"verify", "text", "--threads", "1", "--key", "1,2,3,4", "o"},
+         "--threads is not an option of text"},
         {{"text"}, "OUTPUT is required"},
         {{"text", ""}, "OUTPUT: the path is empty"},
         {{"text", std::string(kMaxOutputBytes + 1, 'p')},

@@ -48,6 +48,11 @@ _morvane_cli() {
             fi
             return
             ;;
+        --threads)
+            # 1 to the cores this shell may use, as nproc counts them.
+            COMPREPLY=($(compgen -W "$(seq 1 "$(nproc 2>/dev/null || echo 1)")" -- "$cur"))
+            return
+            ;;
         --records | --length | --fields | --field-length | --seed | --key | --parts | --part)
             return
             ;;
@@ -56,7 +61,7 @@ _morvane_cli() {
     if [[ $cur == -* ]]; then
         local options='--records --size --chars --seed --key --parts --help'
         case $verify in
-            '') options+=' --part --quiet --dry-run --json --progress --fsync' ;;
+            '') options+=' --part --quiet --dry-run --json --progress --fsync --threads' ;;
             verify) options+=' --part --quiet --json' ;;
             plan) options+=' --json --names' ;;
         esac

@@ -211,6 +211,38 @@ TEST_F(RunFailureTest, FileSizeLimitWithCutKeepsTheWholeRecordsOnly) {
     }
 }
 
+// A write that fails while the next block is being made (the third block
+// of 1,000,000 bytes meets the limit): the run ends as if it had waited
+// for every write, with the steps before the failed flush and no later
+// one, and the bytes handed over up to it.
+TEST_F(RunFailureTest, FailedWriteBehindEndsTheRunWhereTheFlushWas) {
+    g_largestBlock = 1000000;
+    SetText(20000, 248); // 250 bytes a record: a flush after every 4,000th
+    ProgressRecorder progress(control);
+    WriteLog log;
+    {
+        FileSizeLimit limit(2500100);
+        ASSERT_TRUE(limit.ok());
+        RunText(dir.File("limited.txt"));
+    }
+    EXPECT_EQ(result.outcome, RunOutcome::WriteFailed);
+    EXPECT_EQ(result.error, EFBIG);
+    // The third flush came at the line end of record 12,000.
+    EXPECT_EQ(result.bytesWritten, 3000000);
+    std::vector<ProgressEvent> expected = ExpectedProgress(20000, 250);
+    expected.resize(59); // a step every 200 records: the last after record 11,800
+    expected.push_back(End(RunOutcome::WriteFailed, EFBIG));
+    EXPECT_EQ(progress.events, expected);
+    // Two whole flushes, then the third cut short and its rest refused;
+    // nothing after it.
+    const std::vector<ObservedWrite> writes = log.Writes();
+    ASSERT_EQ(writes.size(), 6u);
+    EXPECT_EQ(log.Counts(), (std::vector<unsigned>{999998, 2, 999998, 2, 999998, 499898}));
+    EXPECT_EQ(writes[4].result, 500100);
+    EXPECT_EQ(writes[5].result, -1);
+    EXPECT_EQ(std::filesystem::file_size(dir.File("limited.txt")), 2500100u);
+}
+
 // A FIFO with no reader: the open waits, and a stop request ends the wait
 // as a stopped run that never had its file.
 TEST_F(RunFailureTest, StopRequestEndsTheWaitForAFifosReader) {

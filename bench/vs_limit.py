@@ -45,31 +45,11 @@ import sys
 import tempfile
 import time
 
-MODES = ("digits", "letters", "alnum")
+# The jobs, the timing of a child (wall seconds, peak RSS in MB, CPU
+# seconds) and the fresh file between runs are vs_dd.py's.
+from vs_dd import fresh, jobs, timed
+
 MIB = 1 << 20
-
-
-def jobs(which):
-    # (label, morvane-cli arguments, bytes of the file)
-    default = []
-    for mode in MODES:
-        default.append((f"TEXT 1,000,000 x 254 {mode}",
-                        ["text", "--chars", mode], 1_000_000 * 256))
-    for mode in MODES:
-        default.append((f"CSV 1,000,000 x 32 x 8 {mode}",
-                        ["csv", "--chars", mode], 1_000_000 * 289))
-    short = []
-    for mode in MODES:
-        short.append((f"TEXT 16,000,000 x 14 {mode}",
-                      ["text", "--records", "16000000", "--length", "14", "--chars", mode],
-                      16_000_000 * 16))
-    for mode in MODES:
-        short.append((f"CSV 4,446,154 x 32 x 1 {mode}",
-                      ["csv", "--records", "4446154", "--fields", "32", "--field-length", "1",
-                       "--chars", mode],
-                      4_446_154 * 65))
-    return {"default": default, "short": short, "all": default + short}[which]
-
 
 BIG = ("TEXT 16,000,000 x 254 (4 GB)", ["text", "--records", "16000000"], 16_000_000 * 256)
 
@@ -79,20 +59,6 @@ def usable_cores():
         return len(os.sched_getaffinity(0))
     except (AttributeError, OSError):
         return os.cpu_count() or 1
-
-
-def timed(argv):
-    """Runs argv to completion; returns (seconds, CPU seconds, peak RSS in MB)."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
-    seconds = time.perf_counter() - start
-    err = proc.stderr.read().decode(errors="replace")
-    proc.stderr.close()
-    code = os.waitstatus_to_exitcode(status)
-    if code != 0:
-        sys.exit(f"{' '.join(argv)} failed ({code}): {err.strip()}")
-    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
 
 
 def copy_alone(path, size, buffer):
@@ -118,12 +84,6 @@ def copy_alone(path, size, buffer):
     return seconds, usage.ru_utime + usage.ru_stime
 
 
-def fresh(path):
-    if os.path.exists(path):
-        os.unlink(path)
-    os.sync()
-
-
 def has_threads(cli):
     help_text = subprocess.run([cli, "text", "--help"], capture_output=True, text=True).stdout
     return "--threads" in help_text
@@ -147,13 +107,13 @@ def measure(label, cli_args, size, builds, rounds, cores, path, buffer, with_dd)
             f = figures[name]
             argv = [cli] + cli_args + ["--key", "1,2,3,4", "--quiet"]
             fresh(path)
-            wall, cpu, rss = timed(argv + [path])
+            wall, rss, cpu = timed(argv + [path])
             if os.path.getsize(path) != size:
                 sys.exit(f"{label}: {name} wrote {os.path.getsize(path)} bytes, not {size}")
             f.run.append(wall)
             f.run_cpu.append(cpu)
             f.rss = max(f.rss, rss)
-            null, null_cpu, _ = timed(argv + ["/dev/null"])
+            null, _, null_cpu = timed(argv + ["/dev/null"])
             f.null.append(null)
             f.null_cpu.append(null_cpu)
             fresh(path)
@@ -198,7 +158,7 @@ def scaling(builds, cores, rounds):
             for threads in range(1, cores + 1):
                 w, c = [], []
                 for _ in range(rounds):
-                    wall, cpu, _ = timed([cli] + args + ["--key", "1,2,3,4", "--quiet",
+                    wall, _, cpu = timed([cli] + args + ["--key", "1,2,3,4", "--quiet",
                                                          "--threads", str(threads), "/dev/null"])
                     w.append(wall)
                     c.append(cpu)
@@ -233,6 +193,16 @@ def main():
     path = os.path.join(directory, "bench.out")
     buffer = os.urandom(MIB)
 
+    try:
+        measure_all(args, builds, path, buffer)
+    finally:
+        # Nothing left behind, also when a run failed.
+        fresh(path)
+        if not args.dir:
+            os.rmdir(directory)
+
+
+def measure_all(args, builds, path, buffer):
     print("load average %.2f %.2f %.2f" % os.getloadavg())
     print(f"cores {args.cores}; limit = max(copy wall, (making CPU + copy CPU) / {args.cores}); "
           f"medians of {args.rounds} rounds")
@@ -256,9 +226,6 @@ def main():
     if args.scaling:
         scaling(builds, args.cores, args.rounds)
     print("load average %.2f %.2f %.2f" % os.getloadavg())
-    fresh(path)
-    if not args.dir:
-        os.rmdir(directory)
 
 
 if __name__ == "__main__":

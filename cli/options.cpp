@@ -467,8 +467,9 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
     job.json = texts.json;
     job.progress = texts.progress;
     job.fsync = texts.fsync;
-    job.threads = std::int32_t(
-        check.Number("--threads", texts.threads, 1, platform::UsableCores(), job.threads));
+    if (what == Command::Make)
+        job.threads = std::int32_t(
+            check.Number("--threads", texts.threads, 1, platform::UsableCores(), job.threads));
     job.output = texts.output;
     job.names = texts.names;
     if (verify)

@@ -29,7 +29,14 @@ using namespace enginetest;
 
 namespace {
 
-class CliProcessTest : public ProcessTest {};
+class CliProcessTest : public ProcessTest {
+protected:
+    // The program run with a job's arguments and then extra ones.
+    static Finished RunWith(std::vector<std::string> args, const std::vector<std::string>& extra) {
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCli(args);
+    }
+};
 
 TEST_F(CliProcessTest, FilesEqualTheGoldenFiles) {
     Finished text = RunCli(
@@ -96,11 +103,7 @@ TEST_F(CliProcessTest, RunsWithoutAKeyGetFreshKeysThatRemakeTheirFiles) {
 // sync) fails the run, as dd conv=fsync does.
 TEST_F(CliProcessTest, FsyncKeepsTheBytesAndAFailedSyncFailsTheRun) {
     const std::vector<std::string> job = {"csv", "--records", "300", "--key", "5,6,7,8"};
-    auto with = [&](std::vector<std::string> extra) {
-        std::vector<std::string> args = job;
-        args.insert(args.end(), extra.begin(), extra.end());
-        return RunCli(args);
-    };
+    auto with = [&](const std::vector<std::string>& extra) { return RunWith(job, extra); };
     ASSERT_EQ(with({Path("plain.csv")}).status, 0);
     const Finished synced = with({"--fsync", Path("synced.csv")});
     EXPECT_EQ(synced.status, 0) << synced.err;
@@ -119,11 +122,7 @@ TEST_F(CliProcessTest, FsyncKeepsTheBytesAndAFailedSyncFailsTheRun) {
 // default makes on that one.
 TEST_F(CliProcessTest, ThreadsKeepTheBytesAndFollowTheAffinity) {
     const std::vector<std::string> job = {"text", "--records", "20000", "--key", "5,6,7,8"};
-    auto with = [&](std::vector<std::string> extra) {
-        std::vector<std::string> args = job;
-        args.insert(args.end(), extra.begin(), extra.end());
-        return RunCli(args);
-    };
+    auto with = [&](const std::vector<std::string>& extra) { return RunWith(job, extra); };
     ASSERT_EQ(with({Path("all.txt")}).status, 0);
     const std::string all = ReadFile(Path("all.txt"));
     ASSERT_EQ(all.size(), 20000u * 256);

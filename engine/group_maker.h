@@ -59,8 +59,7 @@ public:
                 const auto start = Clock::now();
                 helper.generator.discard((unsigned long long)(first * draws));
                 const auto made = Clock::now();
-                records.Make(Maker{&helper.generator, helper.scratch}, at + first * bytes, n,
-                             mode);
+                records.Make(Maker{&helper.generator, helper.scratch}, at + first * bytes, n, mode);
                 helper.last.discard = made - start;
                 helper.last.make = Clock::now() - made;
             });

@@ -91,7 +91,9 @@ public:
     // Hand-overs to the writer thread started in this run, and how many of
     // them have been written whole so far (read without waiting).
     std::int64_t HandOvers() const { return m_handOvers; }
-    std::int64_t HandOversWritten() const { return m_handOversWritten.load(std::memory_order_acquire); }
+    std::int64_t HandOversWritten() const {
+        return m_handOversWritten.load(std::memory_order_acquire);
+    }
     // The errno of a failed hand-over once its writes have ended; 0 while
     // none has failed (read without waiting).
     int HandOverFailure() const { return m_handOverFailure.load(std::memory_order_acquire); }

@@ -46,7 +46,10 @@ public:
     // handed to the staging writer so far. With 100 records or more the
     // k-th step gives bar k - 1 and percent k (both pass 100 for counts
     // from 100 to 199); with fewer, every record takes a step with bar
-    // (i - 1) * 100 / count and percent i * 100 / count.
+    // (i - 1) * 100 / count and percent i * 100 / count. A step comes
+    // once every block the run handed to its writing thread before the
+    // step's record has been written, so a run whose write fails shows
+    // exactly the steps before the flush that failed.
     virtual void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) = 0;
 
     // The end of a run that opened its file, once, after the file is

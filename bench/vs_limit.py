@@ -62,13 +62,14 @@ def usable_cores():
 
 
 def copy_alone(path, size, buffer):
-    """size bytes from a hot buffer into a fresh file, in a forked child:
-    (seconds, CPU seconds) of the child, its close included."""
+    """size bytes from a hot buffer into a new file (no truncate: on ext4 that
+    would make the close write back), in a forked child: (seconds, CPU
+    seconds) of the child, its close included."""
     start = time.perf_counter()
     pid = os.fork()
     if pid == 0:
         try:
-            fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+            fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
             view = memoryview(buffer)
             left = size
             while left > 0:

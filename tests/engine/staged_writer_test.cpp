@@ -173,6 +173,41 @@ TEST_F(StagedWriterTest, LargestRequestIsWholeMillionsWithinRange) {
     writer.SetLargestRequest(100000000);
 }
 
+// Written behind, the flushes are the same writes with the same bytes:
+// the staged block and the chunk that did not fit (a copy when small, the
+// caller's own on this thread when larger than kBehindChunk), while
+// staging goes on in a second block of the same size.
+TEST_F(StagedWriterTest, WriteBehindMakesTheSameWritesFromASecondBlock) {
+    g_largestBlock = 3000000;
+    writer.SetWriteBehind(true);
+    WriteLog log;
+    const int fd = Open(dir.File("out"));
+    std::string expected;
+    auto write = [&](const std::string& chunk) {
+        EXPECT_EQ(writer.Write(fd, chunk.data(), std::int32_t(chunk.size())),
+                  std::int32_t(chunk.size()));
+        expected += chunk;
+    };
+    write(std::string(2999998, 'a'));
+    std::string lineEnd = "\r\n";
+    write(lineEnd);                   // flushed behind: the block and a copy of the chunk
+    lineEnd = "xx";                   // the caller's memory is its own again
+    write(std::string(2999991, 'b')); // staged in the second block
+    const std::string large(StagingWriter::kBehindChunk + 1, 'L');
+    write(large); // too large to copy: written here, after the first flush
+    write("c");
+    EXPECT_EQ(writer.HandOvers(), 1);
+    EXPECT_EQ(writer.Close(fd), 0);
+    EXPECT_EQ(log.Counts(),
+              (std::vector<unsigned>{2999998, 2, 2999991, unsigned(large.size()), 1}));
+    // 97 refusals and the first block, then the second as large as it.
+    ASSERT_EQ(g_requests.size(), 99u);
+    EXPECT_EQ(g_requests[97], 3000000u);
+    EXPECT_EQ(g_requests[98], 3000000u);
+    EXPECT_EQ(writer.HandOvers(), 0) << "counted afresh for the next run";
+    EXPECT_TRUE(ReadFile(dir.File("out")) == expected);
+}
+
 TEST_F(StagedWriterTest, WithoutAnyBlockEveryChunkIsWrittenDirectly) {
     g_largestBlock = 0;
     WriteLog log;

@@ -46,8 +46,10 @@ import tempfile
 import time
 
 # The jobs, the timing of a child (wall seconds, peak RSS in MB, CPU
-# seconds) and the fresh file between runs are vs_dd.py's.
-from vs_dd import fresh, jobs, timed
+# seconds) and the fresh file between runs are vs_dd.py's (imported
+# without leaving a bytecode cache in the tree).
+sys.dont_write_bytecode = True
+from vs_dd import fresh, jobs, timed  # noqa: E402
 
 MIB = 1 << 20
 

@@ -39,6 +39,7 @@
 #include "engine/record_making.h"
 #include "engine/text_records.h"
 #include "platform/core/crt.h"
+#include "platform/core/file_locks.h"
 
 namespace {
 
@@ -89,9 +90,15 @@ public:
     // file: OpenFailed, or Stopped when a stop came while a FIFO waited for
     // its reader.
     bool Open() {
-        m_output.fd = m_target.fd >= 0
-                          ? m_target.fd
-                          : platform::OpenRunOutput(m_target.path.c_str(), m_control.stop);
+        // A handed descriptor of a regular file (standard output sent to a
+        // file) is locked as a file the run opens is, or two runs would
+        // write one file at once.
+        if (m_target.fd >= 0 && !platform::LockHandedOutput(m_target.fd, &m_handedLock))
+            m_output.fd = -1;
+        else
+            m_output.fd = m_target.fd >= 0
+                              ? m_target.fd
+                              : platform::OpenRunOutput(m_target.path.c_str(), m_control.stop);
         if (m_output.fd >= 0) {
             m_result.opened = true;
             return true;
@@ -172,6 +179,8 @@ public:
             error = errno;
             outcome = OutcomeOfWriteError(error);
         }
+        platform::ReleaseHandedOutput(m_handedLock);
+        m_handedLock = -1;
         if (m_control.progress)
             m_control.progress->OnEnd(outcome, error);
         m_result.outcome = outcome;
@@ -189,6 +198,7 @@ private:
     Mt19937_64 m_generator;
     RunOutput m_output{-1, m_writer, m_generator, m_control.stop};
     RunResult m_result;
+    int m_handedLock = -1; // what holds the lock on a handed descriptor
 };
 
 RunResult RunText(const Job& job, const RunTarget& target, const RunControl& control) {

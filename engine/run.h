@@ -65,7 +65,10 @@ struct RunTarget {
     std::string path;
     // A descriptor already open for writing (standard output, a pipe) that
     // the run writes to instead of opening path, and closes at its end as
-    // it would its own file; -1 to open path.
+    // it would its own file; -1 to open path. A regular file behind it is
+    // locked as path's file would be, from before the first write until
+    // after the close; one that another run holds ends the run at once
+    // (OpenFailed, EBUSY), with the descriptor left open and untouched.
     int fd = -1;
     // Without a key (the dialog's way) the run builds a clock key when its
     // file is open; with one, the same job and key make the same file.

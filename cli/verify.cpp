@@ -42,7 +42,7 @@
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
 #include "engine/run.h"
-#include "platform/core/file_locks.h"
+#include "platform/core/run_files.h"
 
 namespace {
 

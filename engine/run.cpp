@@ -39,7 +39,7 @@
 #include "engine/record_making.h"
 #include "engine/text_records.h"
 #include "platform/core/crt.h"
-#include "platform/core/file_locks.h"
+#include "platform/core/run_files.h"
 
 namespace {
 
@@ -164,16 +164,19 @@ public:
         const int fd = m_output.fd;
         // A failed final write is news whether the run went to the end or
         // was stopped: either way the file lacks bytes it was meant to get.
-        if (m_target.cutToWholeRecords && m_target.fd < 0) {
-            // The staged bytes go out before the cut, in the writes the
-            // close would have made, so that the cut sees all that reached
-            // the file.
+        if (m_target.fd < 0) {
+            // The staged bytes go out before the close, in the writes the
+            // close would have made, so that what a failed run's file
+            // holds can be told (and cut back to whole records first when
+            // the target asks) with all that reached it.
             if (m_writer.Flush(fd) < 0 && EndedWhole(outcome)) {
                 error = errno;
                 outcome = OutcomeOfWriteError(error);
             }
             if (!EndedWhole(outcome))
-                m_result.bytesKept = KeepWholeRecords(fd, recordBytes);
+                m_result.bytesKept = m_target.cutToWholeRecords
+                                         ? KeepWholeRecords(fd, recordBytes)
+                                         : platform::FileLength(fd);
         }
         if (m_writer.Close(fd, m_target.syncBeforeClose) < 0 && EndedWhole(outcome)) {
             error = errno;

@@ -122,8 +122,10 @@ struct RunResult {
     // Bytes handed to the staging writer; on Success and Stopped, every
     // one of them reached the file.
     std::int64_t bytesWritten = 0;
-    // The bytes the file holds after a failed run that cut it back to
-    // whole records; -1 when there was no cut or its size cannot be told.
+    // The bytes the file holds after a failed run on a file it opened
+    // itself, cut back to whole records first when the target asks; -1
+    // when its size cannot be told (a device, a FIFO), after a run that
+    // ended whole, and for a descriptor the run was handed.
     std::int64_t bytesKept = -1;
 };
 

@@ -3,7 +3,7 @@
 // close, and a second open of the same file meets it. On Windows the lock
 // is the share mode given at the open; a handle opened by someone else
 // cannot take one afterwards.
-#include "platform/core/file_locks.h"
+#include "platform/core/run_files.h"
 
 #include <cerrno>
 
@@ -22,6 +22,10 @@
 namespace platform {
 
 #ifdef _WIN32
+
+bool WaitsForReader(const char*) {
+    return false;
+}
 
 bool LockHandedOutput(int, int* holder) {
     *holder = -1;
@@ -66,6 +70,11 @@ bool TakeLock(int fd, int operation) {
     return true;
 }
 } // namespace
+
+bool WaitsForReader(const char* path) {
+    struct stat status;
+    return path && ::stat(path, &status) == 0 && S_ISFIFO(status.st_mode);
+}
 
 bool LockHandedOutput(int fd, int* holder) {
     *holder = -1;

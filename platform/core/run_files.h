@@ -1,10 +1,15 @@
-// The locks that keep a run's file whole: a run locks its file against a
-// second writer (OpenRunOutput), and these put the same lock on the other
-// ways a file is reached, a descriptor handed to a run (standard output
-// redirected to a file) and a file that a check reads.
+// A run's file beyond its open (OpenRunOutput): the lock that keeps it
+// whole, put on the other ways a file is reached (a descriptor handed to
+// a run, standard output redirected to a file; a file that a check
+// reads), and whether opening it waits for someone.
 #pragma once
 
 namespace platform {
+
+// True when path names a FIFO, whose open for writing waits for a reader
+// (OpenRunOutput waits for one, stoppably). False for anything else, a
+// missing path included, and always on Windows.
+bool WaitsForReader(const char* path);
 
 // Locks the regular file open on fd, a descriptor a run was handed, as
 // OpenRunOutput locks the file it opens (flock on POSIX). True with

@@ -88,7 +88,8 @@ told with its offset (counted from 0) and its record (counted from 1).
 Given every part's file, verify checks them all and names the parts to
 make again; a missing file is such a part.
 Exit status: 0 the file matches (every part does), 1 it differs (a part
-does), 2 bad usage or a file that cannot be read.
+does), 2 bad usage, a file that cannot be read or that a run is writing,
+or too little memory or too few threads to make the job's bytes.
 )";
 
 // The option texts as given, before conversion.
@@ -314,9 +315,10 @@ std::string CommandLineSlip(const CLI::App& app, int argc, const char* const arg
                 return name + " takes no value: give it alone, or leave it out";
             continue;
         }
-        const bool missing = equals == std::string::npos
-                                 ? i + 1 == argc || std::string_view(argv[i + 1]).substr(0, 2) == "--"
-                                 : equals + 1 == word.size();
+        const bool missing =
+            equals == std::string::npos
+                ? i + 1 == argc || std::string_view(argv[i + 1]).substr(0, 2) == "--"
+                : equals + 1 == word.size();
         if (missing)
             return name + " lacks its value: give " + name + " " +
                    option->get_type_name().substr(0, option->get_type_name().find(':'));

@@ -174,9 +174,8 @@ public:
                 outcome = OutcomeOfWriteError(error);
             }
             if (!EndedWhole(outcome))
-                m_result.bytesKept = m_target.cutToWholeRecords
-                                         ? KeepWholeRecords(fd, recordBytes)
-                                         : platform::FileLength(fd);
+                m_result.bytesKept = m_target.cutToWholeRecords ? KeepWholeRecords(fd, recordBytes)
+                                                                : platform::FileLength(fd);
         }
         if (m_writer.Close(fd, m_target.syncBeforeClose) < 0 && EndedWhole(outcome)) {
             error = errno;

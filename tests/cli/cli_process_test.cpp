@@ -501,7 +501,8 @@ TEST_F(CliProcessTest, ReportThatCannotBeWrittenFails) {
         const Finished f = RunCli(args, {device, -1});
         EXPECT_EQ(f.status, 1) << shown;
         EXPECT_TRUE(Contains(f.err, "cannot write standard output: No space left on device"))
-            << shown << "\n" << f.err;
+            << shown << "\n"
+            << f.err;
         // Standard output closed by the shell (>&-) is no place for it either.
         std::string command = "exec \"$MORVANE_CLI\"";
         for (const std::string& arg : args)

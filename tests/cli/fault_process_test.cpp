@@ -47,6 +47,22 @@ protected:
         args.insert(args.end(), {"--records", std::to_string(records), "--quiet", path});
         return RunCli(args).status;
     }
+
+    // Stops writer, a run of job's TEXT records of 256 bytes into path,
+    // by SIGINT; the file must then hold that run's first records alone,
+    // and be free for a next run.
+    void StopAndExpectItsRecordsAlone(CliProcess& writer, const std::vector<std::string>& job,
+                                      const std::string& path) {
+        ASSERT_EQ(::kill(writer.Pid(), SIGINT), 0);
+        const Finished stopped = writer.Wait();
+        EXPECT_EQ(stopped.status, 130) << stopped.err;
+        const auto size = std::filesystem::file_size(path);
+        ASSERT_EQ(size % 256, 0u);
+        EXPECT_EQ(Verify(job, static_cast<long long>(size / 256), path), 0)
+            << "the file is not the first run's alone";
+        EXPECT_EQ(RunCli({"text", "--records", "10", "--quiet", path}).status, 0);
+        EXPECT_EQ(std::filesystem::file_size(path), 2560u);
+    }
 };
 
 // Waits until process pid catches signal number (its handler is in place,
@@ -150,17 +166,8 @@ TEST_F(CliFaultTest, SecondRunOnALockedFileFailsAndTouchesNothing) {
                 << f.err;
         }
     }
-    ASSERT_EQ(::kill(writer.Pid(), SIGINT), 0);
-    const Finished stopped = writer.Wait();
-    EXPECT_EQ(stopped.status, 130) << stopped.err;
-    const auto size = std::filesystem::file_size(path);
-    ASSERT_EQ(size % 256, 0u);
-    EXPECT_EQ(Verify(job, static_cast<long long>(size / 256), path), 0)
-        << "the locked file is not the first run's";
-
     // Once the first run has closed it, the file is free again.
-    EXPECT_EQ(RunCli({"text", "--records", "10", "--quiet", path}).status, 0);
-    EXPECT_EQ(std::filesystem::file_size(path), 2560u);
+    StopAndExpectItsRecordsAlone(writer, job, path);
 }
 
 // Standard output sent to a file is that file, and locked as a named one
@@ -213,16 +220,9 @@ TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
                 << f.err;
         }
 
-        ASSERT_EQ(::kill(writer.Pid(), SIGINT), 0);
-        EXPECT_EQ(writer.Wait().status, 130);
-        const auto size = std::filesystem::file_size(path);
-        ASSERT_EQ(size % 256, 0u);
-        EXPECT_EQ(Verify(job, static_cast<long long>(size / 256), path), 0)
-            << "the file is not the first run's alone";
         // The first run has ended: the file is free again, though the
         // shell's descriptor of it is still open.
-        EXPECT_EQ(RunCli({"text", "--records", "10", "--quiet", path}).status, 0);
-        EXPECT_EQ(std::filesystem::file_size(path), 2560u);
+        StopAndExpectItsRecordsAlone(writer, job, path);
         ::close(shellFd);
     }
 }
@@ -293,20 +293,16 @@ TEST_F(CliFaultTest, CheckOfAFileBeingWrittenIsRefused) {
                 const nlohmann::json verdict = Json(f.out);
                 EXPECT_EQ(verdict["outcome"], "error");
                 EXPECT_EQ(verdict["exit_status"], 2);
-                EXPECT_TRUE(Contains(verdict["error"].get<std::string>(),
-                                     ": another run is writing it"));
+                EXPECT_TRUE(
+                    Contains(verdict["error"].get<std::string>(), ": another run is writing it"));
             } else {
                 EXPECT_TRUE(Contains(f.err, c.name + ": another run is writing it")) << f.err;
                 EXPECT_FALSE(Contains(f.out, "shorter")) << f.out;
             }
         }
     }
-    ASSERT_EQ(::kill(writer.Pid(), SIGINT), 0);
-    EXPECT_EQ(writer.Wait().status, 130);
-    const auto size = std::filesystem::file_size(path);
-    ASSERT_EQ(size % 256, 0u);
     // Once the run has ended, the check reads the file.
-    EXPECT_EQ(Verify(job, static_cast<long long>(size / 256), path), 0);
+    StopAndExpectItsRecordsAlone(writer, job, path);
 }
 
 // A file-size limit set by the shell: the write past it fails (EFBIG)

@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "dialog_fixture.h"
-#include "platform/core/crt.h"
 #include "engine/digit_groups.h"
+#include "platform/core/crt.h"
 
 namespace {
 
@@ -854,9 +854,9 @@ private slots:
         QVERIFY(announced);
         if (sizeLimit) {
             QCOMPARE(std::filesystem::file_size(f.path("limited.txt")), std::uintmax_t(1000000));
-            QCOMPARE(f.boxes[0].text,
-                     std::string("ファイルの書き込みに失敗しました\n") + std::strerror(EFBIG) +
-                         "\nファイルには 1,000,000 バイトが書き込まれています");
+            QCOMPARE(f.boxes[0].text, std::string("ファイルの書き込みに失敗しました\n") +
+                                          std::strerror(EFBIG) +
+                                          "\nファイルには 1,000,000 バイトが書き込まれています");
             QCOMPARE(bytesAtBox, std::string("1,000,000"));
         } else {
             QCOMPARE(f.boxes[0].text, std::string("DISK IS FULL"));

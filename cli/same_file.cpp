@@ -3,6 +3,8 @@
 #include "cli/same_file.h"
 
 #ifdef _WIN32
+#include <cstring>
+
 #include <io.h>
 #include <windows.h>
 #else
@@ -13,21 +15,14 @@
 namespace {
 
 #ifdef _WIN32
-struct Identity {
-    DWORD volume;
-    DWORD high;
-    DWORD low;
-};
+using Identity = FILE_ID_INFO;
 
-// False for anything that is not a file on a disk (a console, NUL, a pipe).
+// False for anything that is not a file on a disk (a console, NUL, a
+// pipe). The file's id needs no access right of the handle, which a
+// redirection opened for writing alone may lack.
 bool IdentityOf(HANDLE handle, Identity& identity) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return false;
-    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return true;
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandleEx(handle, FileIdInfo, &identity, sizeof identity);
 }
 
 bool IdentityOf(int fd, Identity& identity) {
@@ -46,8 +41,12 @@ bool IdentityOf(const std::string& path, Identity& identity) {
     return known;
 }
 
+// A volume serial of 0 is one not told (wine gives none for a handle it
+// inherited from a POSIX descriptor); the file's id still tells.
 bool Same(const Identity& a, const Identity& b) {
-    return a.volume == b.volume && a.high == b.high && a.low == b.low;
+    return (a.VolumeSerialNumber == 0 || b.VolumeSerialNumber == 0 ||
+            a.VolumeSerialNumber == b.VolumeSerialNumber) &&
+           std::memcmp(&a.FileId, &b.FileId, sizeof a.FileId) == 0;
 }
 #else
 using Identity = struct stat;

@@ -8,7 +8,7 @@
 
 // True when descriptor fd and the output (a path, or standard output for
 // "-") are one regular file: the same device and file number on POSIX,
-// the same volume and file index on Windows. A device (/dev/null, NUL),
+// the same volume and file id on Windows. A device (/dev/null, NUL),
 // a pipe, a terminal, a missing file or one that cannot be looked at is
 // never the same.
 bool SameRegularFile(int fd, const std::string& output);

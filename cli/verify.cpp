@@ -345,14 +345,13 @@ VerifyResult CompareWithJob(const CliJob& job, int fd, const std::string& name,
 
 VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name,
                               const std::function<void(std::int64_t)>& progress) {
-    // The regeneration's thread and the chunks are the check's only large
-    // needs; the message that tells of them needs far less.
+    // The chunks and the regeneration's thread are the check's large
+    // needs (a thread that cannot start is told by the regeneration); the
+    // message that tells of them needs far less.
     try {
         return CompareWithJob(job, fd, name, progress);
     } catch (const std::bad_alloc&) {
         return CannotMake(kNoMemory);
-    } catch (const std::system_error&) {
-        return CannotMake(kNoThread);
     }
 }
 

@@ -8,9 +8,10 @@
 // failed write ends the record loop, since a file that lost bytes in the
 // middle is no use as test data; what reached the file before stays, or,
 // for a caller that asks, its whole records do. The output file is locked
-// against a second run from its open to its close. A stop request is
-// looked at between records, so a stopped run's file ends on a whole
-// record, with everything staged written out.
+// against a second run from its open to its close, also one the run was
+// handed as a descriptor. A stop request is looked at between records, so
+// a stopped run's file ends on a whole record, with everything staged
+// written out.
 //
 // Speed comes from making records where they will be written: wherever
 // the staging writer would stage a record whole, its bytes are made in the

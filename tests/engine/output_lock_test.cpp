@@ -22,7 +22,20 @@ using namespace enginetest;
 
 namespace {
 
-class OutputLockTest : public RunTest {};
+class OutputLockTest : public RunTest {
+protected:
+    // The run just made (progress recording it) met the holder's lock on
+    // path: it failed at once, never had the file and left the holder's
+    // bytes as they were.
+    void ExpectStoppedByTheLock(const ProgressRecorder& progress,
+                                const std::filesystem::path& path) {
+        EXPECT_EQ(result.outcome, RunOutcome::OpenFailed);
+        EXPECT_EQ(result.error, EBUSY);
+        EXPECT_FALSE(result.opened);
+        EXPECT_TRUE(progress.events.empty());
+        EXPECT_EQ(ReadFile(path), "the holder's");
+    }
+};
 
 TEST_F(OutputLockTest, RunOnAHeldFileFailsAndTouchesNothing) {
     for (const bool csv : {false, true}) {
@@ -39,11 +52,7 @@ TEST_F(OutputLockTest, RunOnAHeldFileFailsAndTouchesNothing) {
 
         ProgressRecorder progress(control);
         csv ? RunCsv(path) : RunText(path);
-        EXPECT_EQ(result.outcome, RunOutcome::OpenFailed);
-        EXPECT_EQ(result.error, EBUSY);
-        EXPECT_FALSE(result.opened);
-        EXPECT_TRUE(progress.events.empty());
-        EXPECT_EQ(ReadFile(path), "the holder's");
+        ExpectStoppedByTheLock(progress, path);
 
         ASSERT_EQ(_close(held), 0);
         csv ? RunCsv(path) : RunText(path);
@@ -95,11 +104,7 @@ TEST_F(OutputLockTest, HandedDescriptorOfAHeldFileFailsAndTouchesNothing) {
     target.fd = handed;
     ProgressRecorder progress(control);
     RunText(path);
-    EXPECT_EQ(result.outcome, RunOutcome::OpenFailed);
-    EXPECT_EQ(result.error, EBUSY);
-    EXPECT_FALSE(result.opened);
-    EXPECT_TRUE(progress.events.empty());
-    EXPECT_EQ(ReadFile(path), "the holder's");
+    ExpectStoppedByTheLock(progress, path);
     ASSERT_EQ(_close(held), 0);
 
     // Free now: the run writes through the handed descriptor, closes it,

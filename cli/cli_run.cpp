@@ -27,11 +27,13 @@
 
 #include "cli/console.h"
 #include "cli/fresh_key.h"
+#include "cli/json_reports.h"
 #include "cli/parts.h"
 #include "cli/progress_line.h"
 #include "cli/progress_text.h"
 #include "cli/run_signals.h"
 #include "cli/run_summary.h"
+#include "cli/same_file.h"
 #include "engine/digit_groups.h"
 #include "engine/job.h"
 #include "engine/number_text.h"
@@ -196,12 +198,27 @@ StopSignalText TextOfSignal(int number) {
     return {"SIGINT", "interrupted", kExitInterrupted};
 }
 
+// A job refused before anything is touched, told on standard error as a
+// refused command line is: a message, or under --json its object.
+int RefuseRun(const CliJob& job, const std::string& message) {
+    if (job.json)
+        std::fputs(UsageErrorJson(message).c_str(), stderr);
+    else
+        std::fprintf(stderr, "morvane-cli: %s\n", message.c_str());
+    return kExitUsage;
+}
+
 } // namespace
 
 std::string SizeText(const CliJob& job) {
     return "--size " + job.sizeText + ": " + RecordsText(job.records) + " of " +
            DigitGroups(job.RecordBytes()) + " bytes, " + DigitGroups(job.FileBytes()) +
            " bytes of " + DigitGroups(job.sizeBytes);
+}
+
+std::string DataSizeText(std::int64_t bytes) {
+    const std::string units = FormatUnitGroups(FormatDigitGroups(bytes));
+    return units.empty() ? DigitGroups(bytes) : units;
 }
 
 std::string DryRunText(const CliJob& job) {
@@ -212,7 +229,7 @@ std::string DryRunText(const CliJob& job) {
     text += "record length  ";
     text += FormatDigitGroups(job.RecordLength());
     text += "\ndata size      ";
-    text += FormatUnitGroups(FormatDigitGroups(bytes));
+    text += DataSizeText(bytes);
     text += "\nbytes          ";
     text += FormatDigitGroups(bytes);
     text += "\n";
@@ -230,12 +247,16 @@ bool WriteReport(const std::string& text) {
 
 int RunJob(const CliJob& job) {
     const bool toStandardOutput = job.output == "-";
-    if (toStandardOutput && IsTerminal(1)) {
-        std::fputs("morvane-cli: standard output is a terminal; redirect it to a file or a pipe, "
-                   "or give a file name\n",
-                   stderr);
-        return kExitUsage;
-    }
+    if (toStandardOutput && IsTerminal(1))
+        return RefuseRun(job, "standard output is a terminal; redirect it to a file or a pipe, "
+                              "or give a file name");
+    // As cat refuses an input file that is its output: every message the
+    // run writes would land in the data.
+    if (SameRegularFile(2, job.output))
+        return RefuseRun(job, (toStandardOutput ? std::string("standard error and standard output")
+                                                : "standard error and " + job.output) +
+                                  " are the same file, where messages would land in the data; "
+                                  "send standard error elsewhere");
 
     std::uint64_t key[4];
     if (job.hasKey) {

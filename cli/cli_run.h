@@ -11,6 +11,11 @@
 // records that fit.
 std::string DryRunText(const CliJob& job);
 
+// The data size as the dialog's display shows it ("256M 000K 000"); from
+// 10^15 bytes on, where that display has no units left, the bytes in digit
+// groups, so that a dry run never prints an empty size.
+std::string DataSizeText(std::int64_t bytes);
+
 // What --size came to, for a job that has one: "--size 1K: 3 records of
 // 256 bytes, 768 bytes of 1,000".
 std::string SizeText(const CliJob& job);

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "cli/cli_run.h"
 #include "cli/parts.h"
 #include "cli/run_summary.h"
 #include "cli/verify.h"
 #include "engine/digit_groups.h"
-#include "engine/number_text.h"
 
 std::string DryRunJson(const CliJob& job) {
     const auto field = [](const char* name, std::int64_t value) {
@@ -24,7 +24,7 @@ std::string DryRunJson(const CliJob& job) {
     json += field("record_length", job.RecordLength());
     json += field("record_bytes", job.RecordBytes());
     json += field("bytes", job.FileBytes());
-    json += ",\"data_size\":" + JsonString(FormatUnitGroups(FormatDigitGroups(job.FileBytes())));
+    json += ",\"data_size\":" + JsonString(DataSizeText(job.FileBytes()));
     if (job.sizeBytes >= 0)
         json += ",\"size\":{\"given\":" + JsonString(job.sizeText) + field("bytes", job.sizeBytes) +
                 "}";
@@ -55,10 +55,15 @@ std::string VerifyJson(const CliJob& job, const VerifyResult& result,
         const std::int64_t recordBytes = job.RecordBytes();
         const std::int64_t at = result.offset % recordBytes;
         json += ",\"difference\":{\"offset\":" + std::to_string(result.offset);
-        json += ",\"record\":" + std::to_string(part.firstRecord + result.offset / recordBytes + 1);
+        // A longer file goes on past the job's last record: no record or
+        // field of the job is there.
+        const bool beyondEnd = result.outcome == "longer";
+        json += ",\"record\":" +
+                (beyondEnd ? std::string("null")
+                           : std::to_string(part.firstRecord + result.offset / recordBytes + 1));
         if (job.kind == JobKind::Csv) {
-            const bool inField =
-                at < job.RecordLength() && at % (job.fieldLength + 1) < job.fieldLength;
+            const bool inField = !beyondEnd && at < job.RecordLength() &&
+                                 at % (job.fieldLength + 1) < job.fieldLength;
             json += ",\"field\":" + (inField ? std::to_string(at / (job.fieldLength + 1) + 1)
                                              : std::string("null"));
         }

@@ -89,7 +89,8 @@ told with its offset (counted from 0) and its record (counted from 1).
 Given every part's file, verify checks them all and names the parts to
 make again; a missing file is such a part.
 Exit status: 0 the file matches (every part does), 1 it differs (a part
-does), 2 bad usage or a file that cannot be read.
+does), 2 bad usage, a file that cannot be read or that a run is writing,
+or too little memory or too few threads to make the job's bytes.
 )";
 
 // The option texts as given, before conversion.
@@ -283,18 +284,62 @@ std::string StrayOption(const CLI::App& given, const std::vector<const CLI::App*
     return "";
 }
 
+// Slips that the parser would read otherwise than they were meant, found
+// before it reads them: a value given to a flag in any spelling
+// ("--json=" too), an option whose value is missing (the parser would take
+// the next option for it), --version with anything else, and "--" before
+// the command. "" when there is none.
+std::string CommandLineSlip(const CLI::App& app, int argc, const char* const argv[]) {
+    const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
+    const auto optionNamed = [&](const std::string& name) -> const CLI::Option* {
+        for (const CLI::App* command : commands)
+            if (const CLI::Option* option = command->get_option_no_throw(name))
+                return option;
+        return app.get_option_no_throw(name);
+    };
+    bool commandSeen = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            if (commandSeen)
+                break;
+            return "-- goes after the command and its options, before an OUTPUT or FILE that "
+                   "starts with '-': morvane-cli text [OPTIONS] -- OUTPUT";
+        }
+        for (const CLI::App* command : commands)
+            commandSeen = commandSeen || command->get_name() == word;
+        if (word.size() < 3 || word.compare(0, 2, "--") != 0)
+            continue;
+        const std::size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        if (name == "--version" && argc > 2)
+            return "--version takes nothing else: give it alone";
+        const CLI::Option* option = optionNamed(name);
+        if (!option)
+            continue;
+        if (option->get_items_expected_min() == 0) {
+            if (equals != std::string::npos)
+                return name + " takes no value: give it alone, or leave it out";
+            continue;
+        }
+        const bool missing =
+            equals == std::string::npos
+                ? i + 1 == argc || std::string_view(argv[i + 1]).substr(0, 2) == "--"
+                : equals + 1 == word.size();
+        if (missing)
+            return name + " lacks its value: give " + name + " " +
+                   option->get_type_name().substr(0, option->get_type_name().find(':'));
+        if (equals == std::string::npos)
+            ++i; // its value
+    }
+    return "";
+}
+
 // CLI11's message, or a plainer one where a user's slip is likely: a
-// command misspelt or missing, an option of another command, a value
-// given to a flag.
+// command misspelt or missing, an option of another command.
 std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error, int argc,
                          const char* const argv[]) {
     std::string message = error.what();
-    const std::string override = " was given a disallowed flag override";
-    if (message.size() > override.size() &&
-        message.compare(message.size() - override.size(), override.size(), override) == 0)
-        return "--" + message.substr(0, message.size() - override.size()) +
-               " takes no value: give it alone, or leave it out";
-
     const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
     if (!app.get_subcommands().empty()) {
         // The parser blames whatever was left over, the output path among
@@ -431,6 +476,11 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[], Comman
 
     std::ostringstream out;
     std::ostringstream err;
+    if (const std::string slip = CommandLineSlip(app, argc, argv); !slip.empty()) {
+        result.err = UsageText(slip, argc, argv);
+        result.exitStatus = kExitUsage;
+        return result;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

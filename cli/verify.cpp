@@ -23,6 +23,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,7 @@
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
 #include "engine/run.h"
+#include "platform/core/run_files.h"
 
 namespace {
 
@@ -110,12 +113,28 @@ public:
 #ifndef _WIN32
         m_previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
 #endif
-        m_thread = std::thread([this] {
-            m_result = Run(m_job, m_target, m_control);
-            // A run that ended before it took the pipe leaves it open.
-            if (!m_result.opened)
-                CloseDescriptor(m_fds[1]);
-        });
+        try {
+            m_thread = std::thread([this] {
+                try {
+                    m_result = Run(m_job, m_target, m_control);
+                } catch (const std::bad_alloc&) {
+                    // Short of memory mid-run: the pipe's end is still open.
+                    m_result = RunResult{};
+                    m_result.outcome = RunOutcome::NoMemory;
+                }
+                // A run that ended before it took the pipe leaves it open.
+                if (!m_result.opened)
+                    CloseDescriptor(m_fds[1]);
+            });
+        } catch (const std::system_error&) {
+            m_noThread = true;
+        }
+        if (m_noThread) {
+            m_started = false;
+            CloseDescriptor(m_fds[0]);
+            CloseDescriptor(m_fds[1]);
+            RestorePipeSignal();
+        }
     }
 
     ~Regeneration() {
@@ -124,6 +143,10 @@ public:
 
     bool Started() const {
         return m_started;
+    }
+    // No thread could be started for the run (Started is then false).
+    bool NoThread() const {
+        return m_noThread;
     }
     int ReadEnd() const {
         return m_fds[0];
@@ -142,15 +165,20 @@ public:
         m_stop.store(1);
         CloseDescriptor(m_fds[0]);
         m_thread.join();
-#ifndef _WIN32
-        std::signal(SIGPIPE, m_previousPipeHandler == SIG_ERR ? SIG_DFL : m_previousPipeHandler);
-#endif
+        RestorePipeSignal();
         return m_result.outcome == RunOutcome::Success;
     }
 
 private:
+    void RestorePipeSignal() {
+#ifndef _WIN32
+        std::signal(SIGPIPE, m_previousPipeHandler == SIG_ERR ? SIG_DFL : m_previousPipeHandler);
+#endif
+    }
+
     int m_fds[2] = {-1, -1};
     bool m_started = false;
+    bool m_noThread = false;
     Job m_job;
     RunTarget m_target;
     RunControl m_control;
@@ -225,14 +253,25 @@ std::string DescribeOffset(const CliJob& job, const PartRange& part, std::int64_
     return text + "field " + DigitGroups(field) + ", character " + DigitGroups(inField + 1);
 }
 
-VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name,
-                              const std::function<void(std::int64_t)>& progress) {
+namespace {
+
+// What stopped the job's bytes from being made: too little memory or no
+// thread is the machine's state, not the file's, and is told so.
+VerifyResult CannotMake(const std::string& why) {
+    return {kExitUsage, "cannot make the job's bytes to compare: " + why + "\n"};
+}
+const char kNoMemory[] = "not enough memory";
+const char kNoThread[] = "cannot start a thread";
+
+VerifyResult CompareWithJob(const CliJob& job, int fd, const std::string& name,
+                            const std::function<void(std::int64_t)>& progress) {
     const PartRange part = PartOf(job);
     const std::string whose = Whose(part);
     Regeneration regeneration(job, part);
+    if (regeneration.NoThread())
+        return CannotMake(kNoThread);
     if (!regeneration.Started())
-        return {kExitUsage,
-                "cannot make the job's bytes: " + std::string(std::strerror(errno)) + "\n"};
+        return CannotMake(std::strerror(errno));
 
     std::vector<char> expected(kChunkBytes);
     std::vector<char> found(kChunkBytes);
@@ -271,7 +310,9 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
         if (progress)
             progress(offset);
     }
-    if (!regeneration.Stop() || offset != part.bytes)
+    if (!regeneration.Stop() && regeneration.Result().outcome == RunOutcome::NoMemory)
+        return CannotMake(kNoMemory);
+    if (regeneration.Result().outcome != RunOutcome::Success || offset != part.bytes)
         return {kExitUsage,
                 "the job's bytes to compare with ended early" +
                     (regeneration.Result().error
@@ -300,6 +341,20 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
     return match;
 }
 
+} // namespace
+
+VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name,
+                              const std::function<void(std::int64_t)>& progress) {
+    // The chunks and the regeneration's thread are the check's large
+    // needs (a thread that cannot start is told by the regeneration); the
+    // message that tells of them needs far less.
+    try {
+        return CompareWithJob(job, fd, name, progress);
+    } catch (const std::bad_alloc&) {
+        return CannotMake(kNoMemory);
+    }
+}
+
 namespace {
 
 // Opens path for a check, "-" being standard input. Returns the
@@ -308,16 +363,13 @@ int OpenChecked(const std::string& path) {
     if (path == "-") {
 #ifdef _WIN32
         _setmode(_fileno(stdin), _O_BINARY);
-        return _fileno(stdin);
+        const int fd = _fileno(stdin);
 #else
-        return 0;
+        const int fd = 0;
 #endif
+        return platform::TestCheckedInput(fd) == 0 ? fd : -1;
     }
-#ifdef _WIN32
-    return _open(path.c_str(), _O_RDONLY | _O_BINARY);
-#else
-    return open(path.c_str(), O_RDONLY);
-#endif
+    return platform::OpenCheckedInput(path.c_str());
 }
 
 // Checks path against job (or its part) as VerifyDescriptor does and
@@ -328,7 +380,11 @@ VerifyResult VerifyPath(const CliJob& job, const std::string& path,
     const int fd = OpenChecked(path);
     openError = fd < 0 ? errno : 0;
     if (fd < 0)
-        return {kExitUsage, "cannot open " + path + ": " + std::strerror(openError) + "\n"};
+        return {kExitUsage, "cannot open " + (path == "-" ? std::string("standard input") : path) +
+                                ": " +
+                                (openError == EBUSY ? std::string("another run is writing it")
+                                                    : std::strerror(openError)) +
+                                "\n"};
     const VerifyResult result =
         VerifyDescriptor(job, fd, path == "-" ? std::string("standard input") : path, progress);
     if (path != "-")
@@ -392,10 +448,8 @@ int VerifyParts(const CliJob& job) {
     const int status = !trouble.empty() ? kExitUsage
                        : faulty.empty() ? kExitSuccess
                                         : kExitRunFailed;
-    if (job.json) {
-        std::fputs(report.c_str(), stdout);
-        return status;
-    }
+    if (job.json)
+        return WriteReport(report) ? status : kExitRunFailed;
 
     const std::string parts = DigitGroups(job.parts);
     if (!faulty.empty()) {
@@ -415,9 +469,10 @@ int VerifyParts(const CliJob& job) {
             (job.parts == 1 ? std::string("the 1 part matches") : "all " + parts + " parts match") +
             " the job (" + DigitGroups(before) + " bytes)\n";
     }
-    std::fputs(report.c_str(), stdout);
+    // A verdict that did not arrive is no success, as with the help.
+    const bool reported = report.empty() || WriteReport(report);
     std::fputs(trouble.c_str(), stderr);
-    return status;
+    return reported || status == kExitUsage ? status : kExitRunFailed;
 }
 
 } // namespace
@@ -441,8 +496,10 @@ int VerifyJob(const CliJob& job) {
         line.Finish(done);
 
     if (job.json)
-        std::fputs(VerifyJson(job, result).c_str(), stdout);
-    else if (result.exitStatus == kExitUsage)
+        return WriteReport(VerifyJson(job, result)) || result.exitStatus == kExitUsage
+                   ? result.exitStatus
+                   : kExitRunFailed;
+    if (result.exitStatus == kExitUsage)
         std::fprintf(stderr, "morvane-cli: %s", result.message.c_str());
     else if ((result.exitStatus != kExitSuccess || !job.quiet) && !WriteReport(result.message))
         // A verdict that did not arrive is no success, as with the help.

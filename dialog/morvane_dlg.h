@@ -3,6 +3,8 @@
 // thread and watches it until it can announce how the run ended.
 #pragma once
 
+#include <string>
+
 #include "dialog/run_displays.h"
 #include "dialog/start_faults.h"
 #include "platform/framework.h"
@@ -102,6 +104,10 @@ private:
     // Tells the user how the run that has just ended went: one message,
     // chosen by RunState.outcome.
     void AnnounceRunEnd();
+    // After a failed write whose file's size is known: shows those bytes
+    // in the bytes display and returns the line that tells them, to end
+    // the failure's message with; "" otherwise.
+    std::string ShowBytesInFile();
     // Back to the idle face: inputs enabled, bar 0, percent "0", bytes
     // "000,000,000".
     void ResetAfterRun();

@@ -17,6 +17,7 @@
 #include "engine/job.h"
 #include "engine/run_front.h"
 #include "platform/core/crt.h"
+#include "platform/core/run_files.h"
 #include "platform/core/thread.h"
 
 namespace {
@@ -98,6 +99,11 @@ StartCheck CMorvaneDlg::CheckStart(bool textShape, char* path, int pathSize) {
         return {StartFault::NoPath};
     if (std::strlen(path) != std::size_t(pathBytes) || HasControlCharacter(path))
         return {StartFault::PathCharacters};
+    // A FIFO is not opened here: the open would wait for its reader on
+    // this thread, and its close would hand that reader an empty stream.
+    // The worker's open waits instead, and Esc stops it as it stops a run.
+    if (platform::WaitsForReader(path))
+        return {};
     // Proves the file can be written; an existing file is left empty,
     // unless another run holds it: that file is not touched.
     const int fd = platform::OpenRunOutput(path, nullptr);
@@ -138,6 +144,9 @@ void CMorvaneDlg::StartRun(bool textShape) {
     SetRunPath(RunParam, path);
 
     PrepareRun();
+    // A run stopped before its open (a FIFO that no one read) wrote
+    // nothing; the last run's bytes are not this one's.
+    RunState.bytesWritten = 0;
     if (!CreateThread(nullptr, 0, textShape ? TextRunThread : CsvRunThread, &RunParam, 0,
                       nullptr)) {
         RunState.active.store(0);
@@ -178,10 +187,11 @@ void CMorvaneDlg::AnnounceRunEnd() {
         MessageBox("データファイルが作成されました", RunParam.path, MB_OK);
         break;
     case RunOutcome::DiskFull:
-        MessageBox("DISK IS FULL", "MORVANE", MB_OK);
+        MessageBox(("DISK IS FULL" + ShowBytesInFile()).c_str(), "MORVANE", MB_OK);
         break;
     case RunOutcome::WriteFailed:
-        MessageBox(withReason("ファイルの書き込みに失敗しました").c_str(), "MORVANE", MB_OK);
+        MessageBox((withReason("ファイルの書き込みに失敗しました") + ShowBytesInFile()).c_str(),
+                   "MORVANE", MB_OK);
         break;
     case RunOutcome::OpenFailed:
         MessageBox(withReason("ファイルを開けませんでした").c_str(), "MORVANE", MB_OK);
@@ -206,6 +216,15 @@ void CMorvaneDlg::AnnounceRunEnd() {
         break;
     }
     }
+}
+
+std::string CMorvaneDlg::ShowBytesInFile() {
+    // The bytes handed over include those that never reached the file.
+    const std::int64_t bytes = RunState.bytesInFile;
+    if (bytes < 0)
+        return "";
+    m_bytes.SetWindowText(FormatDigitGroups(bytes));
+    return "\nファイルには " + DigitGroups(bytes) + " バイトが書き込まれています";
 }
 
 void CMorvaneDlg::ResetAfterRun() {

@@ -19,9 +19,9 @@ void RunDisplays::OnStep(int barPosition, int percent, std::int64_t bytesHandedO
 }
 
 void RunDisplays::OnEnd(RunOutcome outcome, int) {
-    // A stopped run keeps the bar where it got to: a full bar would say
-    // the file was made whole.
-    if (outcome == RunOutcome::Stopped)
+    // A run that did not make its whole file, stopped or failed, keeps the
+    // bar where it got to: a full bar would say the file was made whole.
+    if (outcome != RunOutcome::Success)
         return;
     ShowBarAndPercent(100, 100);
 }

@@ -14,7 +14,9 @@ public:
     // the user-interface thread: the bar position (PBM_SETPOS), then the
     // percent as decimal text, then the bytes in digit groups.
     void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) override;
-    // Bar 100, then percent "100"; the bytes display keeps its last text.
+    // After a success, bar 100, then percent "100"; after any other end
+    // both stay where the run got to. The bytes display keeps its last
+    // text.
     void OnEnd(RunOutcome outcome, int error) override;
 
 private:

@@ -8,9 +8,10 @@
 // failed write ends the record loop, since a file that lost bytes in the
 // middle is no use as test data; what reached the file before stays, or,
 // for a caller that asks, its whole records do. The output file is locked
-// against a second run from its open to its close. A stop request is
-// looked at between records, so a stopped run's file ends on a whole
-// record, with everything staged written out.
+// against a second run from its open to its close, also one the run was
+// handed as a descriptor. A stop request is looked at between records, so
+// a stopped run's file ends on a whole record, with everything staged
+// written out.
 //
 // Speed comes from making records where they will be written: wherever
 // the staging writer would stage a record whole, its bytes are made in the
@@ -42,6 +43,7 @@
 #include "engine/text_records.h"
 #include "platform/core/cores.h"
 #include "platform/core/crt.h"
+#include "platform/core/run_files.h"
 
 namespace {
 
@@ -137,9 +139,15 @@ public:
     // file: OpenFailed, or Stopped when a stop came while a FIFO waited for
     // its reader.
     bool Open() {
-        m_output.fd = m_target.fd >= 0
-                          ? m_target.fd
-                          : platform::OpenRunOutput(m_target.path.c_str(), m_control.stop);
+        // A handed descriptor of a regular file (standard output sent to a
+        // file) is locked as a file the run opens is, or two runs would
+        // write one file at once.
+        if (m_target.fd >= 0 && !platform::LockHandedOutput(m_target.fd, &m_handedLock))
+            m_output.fd = -1;
+        else
+            m_output.fd = m_target.fd >= 0
+                              ? m_target.fd
+                              : platform::OpenRunOutput(m_target.path.c_str(), m_control.stop);
         if (m_output.fd >= 0) {
             m_result.opened = true;
             return true;
@@ -223,21 +231,25 @@ public:
         const int fd = m_output.fd;
         // A failed final write is news whether the run went to the end or
         // was stopped: either way the file lacks bytes it was meant to get.
-        if (m_target.cutToWholeRecords && m_target.fd < 0) {
-            // The staged bytes go out before the cut, in the writes the
-            // close would have made, so that the cut sees all that reached
-            // the file.
+        if (m_target.fd < 0) {
+            // The staged bytes go out before the close, in the writes the
+            // close would have made, so that what a failed run's file
+            // holds can be told (and cut back to whole records first when
+            // the target asks) with all that reached it.
             if (m_writer.Flush(fd) < 0 && EndedWhole(outcome)) {
                 error = errno;
                 outcome = OutcomeOfWriteError(error);
             }
             if (!EndedWhole(outcome))
-                m_result.bytesKept = KeepWholeRecords(fd, recordBytes);
+                m_result.bytesKept = m_target.cutToWholeRecords ? KeepWholeRecords(fd, recordBytes)
+                                                                : platform::FileLength(fd);
         }
         if (m_writer.Close(fd, m_target.syncBeforeClose) < 0 && EndedWhole(outcome)) {
             error = errno;
             outcome = OutcomeOfWriteError(error);
         }
+        platform::ReleaseHandedOutput(m_handedLock);
+        m_handedLock = -1;
         if (m_control.progress)
             m_control.progress->OnEnd(outcome, error);
         m_result.outcome = outcome;
@@ -266,6 +278,7 @@ private:
     RunOutput m_output{-1, m_writer, m_generator, m_control.stop};
     StepsAfterWrites m_steps{m_control.progress, m_writer};
     RunResult m_result;
+    int m_handedLock = -1; // what holds the lock on a handed descriptor
 };
 
 RunResult RunText(const Job& job, const RunTarget& target, const RunControl& control) {

@@ -68,7 +68,10 @@ struct RunTarget {
     std::string path;
     // A descriptor already open for writing (standard output, a pipe) that
     // the run writes to instead of opening path, and closes at its end as
-    // it would its own file; -1 to open path.
+    // it would its own file; -1 to open path. A regular file behind it is
+    // locked as path's file would be, from before the first write until
+    // after the close; one that another run holds ends the run at once
+    // (OpenFailed, EBUSY), with the descriptor left open and untouched.
     int fd = -1;
     // Without a key (the dialog's way) the run builds a clock key when its
     // file is open; with one, the same job and key make the same file.
@@ -127,8 +130,10 @@ struct RunResult {
     // Bytes handed to the staging writer; on Success and Stopped, every
     // one of them reached the file.
     std::int64_t bytesWritten = 0;
-    // The bytes the file holds after a failed run that cut it back to
-    // whole records; -1 when there was no cut or its size cannot be told.
+    // The bytes the file holds after a failed run on a file it opened
+    // itself, cut back to whole records first when the target asks; -1
+    // when its size cannot be told (a device, a FIFO), after a run that
+    // ended whole, and for a descriptor the run was handed.
     std::int64_t bytesKept = -1;
 };
 

@@ -57,6 +57,7 @@ void RunFromRecords(const RunParamRecord& param, const Job& job,
     // The outcome is in place before either flag drops.
     RunState.outcome = result.outcome;
     RunState.error = result.error;
+    RunState.bytesInFile = result.bytesKept;
     if (result.opened) {
         RunState.bytesWritten = result.bytesWritten;
         RunState.running.store(0);
@@ -79,6 +80,7 @@ void PrepareRun() {
     RunState.stopRequested.store(0);
     RunState.outcome = RunOutcome::None;
     RunState.error = 0;
+    RunState.bytesInFile = -1;
     RunState.active.store(1, std::memory_order_release);
 }
 

@@ -40,6 +40,10 @@ struct RunStateRecord {
     // Set by the worker before it clears active; read after active is 0.
     RunOutcome outcome = RunOutcome::None;
     int error = 0; // errno of the failure, 0 on success
+    // After a failed write: the bytes the file holds (fewer than those
+    // handed over, which a failure leaves partly staged), or -1 when that
+    // cannot be told (a device); -1 after any other end.
+    std::int64_t bytesInFile = -1;
 };
 
 extern RunParamRecord RunParam;

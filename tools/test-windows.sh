@@ -90,6 +90,18 @@ cmp "$work/slash.txt" tests/data/text_alnum_3x5.bin ||
     { echo "FAIL: the UTF-8 name was refused" >&2; failures=$((failures + 1)); }
 cmp "$work/データ.csv" tests/data/csv_alnum_2x3x4.bin ||
     { echo "FAIL: データ.csv is missing or differs" >&2; failures=$((failures + 1)); }
+# Standard error that is the output file, by its name or through standard
+# output, is refused before any byte: the file is known by its id.
+for redirect in "same.txt 2> same.txt" "- > same.txt 2>&1"; do
+    checks=$((checks + 1))
+    rm -f "$work/same.txt"
+    status=0
+    (cd "$work" && eval "wine \"\$exe\" text --records 3 $redirect") || status=$?
+    if ((status != 2)) || ! grep -q "are the same file" "$work/same.txt"; then
+        echo "FAIL: standard error as the output ($redirect) gave status $status" >&2
+        failures=$((failures + 1))
+    fi
+done
 version=$(wine "$exe" --version | tr -d '\r')
 [[ $version == "morvane-cli $(sed -n 's/^project(MORVANE VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]] ||
     { echo "FAIL: --version printed '$version'" >&2; failures=$((failures + 1)); }

@@ -290,6 +290,15 @@ TEST_F(CliProcessTest, DryRunPrintsTheDialogsSizeTexts) {
                        "bytes          289,000,000\n");
     EXPECT_FALSE(std::filesystem::exists(Path("never.txt")));
     EXPECT_FALSE(std::filesystem::exists(Path("never.csv")));
+    // From 10^15 bytes the dialog's display has no units left; the dry run
+    // gives the bytes grouped rather than an empty size.
+    const Finished peta =
+        RunCli({"text", "--records", "1000000000000", "--length", "998", "--dry-run", "o"});
+    EXPECT_EQ(peta.status, 0);
+    EXPECT_TRUE(Contains(peta.out, "data size      1,000,000,000,000,000\n")) << peta.out;
+    const Finished petaJson = RunCli(
+        {"text", "--records", "1000000000000", "--length", "998", "--dry-run", "--json", "o"});
+    EXPECT_TRUE(Contains(petaJson.out, "\"data_size\":\"1,000,000,000,000,000\"")) << petaJson.out;
 }
 
 TEST_F(CliProcessTest, FailedRunsExitOneAndSayWhy) {
@@ -383,12 +392,23 @@ std::vector<std::string> DrawnLines(const std::string& shown) {
 }
 
 TEST_F(CliProcessTest, StandardOutputThatIsATerminalIsRefused) {
-    Terminal terminal;
-    ASSERT_TRUE(terminal.ok());
-    const Finished f = RunCli({"text", "--records", "10", "-"}, {terminal.Slave(), -1});
-    EXPECT_EQ(f.status, 2);
-    EXPECT_TRUE(Contains(f.err, "standard output is a terminal")) << f.err;
-    EXPECT_EQ(terminal.Shown(), "");
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "message");
+        Terminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        std::vector<std::string> args = {"text", "--records", "10", "-"};
+        if (json)
+            args.insert(args.begin() + 1, "--json");
+        const Finished f = RunCli(args, {terminal.Slave(), -1});
+        EXPECT_EQ(f.status, 2);
+        if (json)
+            EXPECT_EQ(f.err, "{\"outcome\":\"usage\",\"exit_status\":2,\"error\":\"standard "
+                             "output is a terminal; redirect it to a file or a pipe, or give a "
+                             "file name\"}\n");
+        else
+            EXPECT_TRUE(Contains(f.err, "standard output is a terminal")) << f.err;
+        EXPECT_EQ(terminal.Shown(), "");
+    }
 }
 
 TEST_F(CliProcessTest, ProgressIsDrawnOnATerminalOnly) {
@@ -493,16 +513,52 @@ TEST_F(CliProcessTest, SecondSignalEndsAtOnce) {
 TEST_F(CliProcessTest, ReportThatCannotBeWrittenFails) {
     const std::string out = Path("existing.txt");
     WriteFile(out, "keep me");
+    // Two parts of a small job, for verify to report on.
+    const std::vector<std::string> job = {"text", "--records", "4", "--key", "1,2,3,4"};
+    const std::string part0 = Path("p.0");
+    const std::string part1 = Path("p.1");
+    for (const std::string& part : {part0, part1}) {
+        std::vector<std::string> make = job;
+        make.insert(make.end(), {"--parts", "2", "--part", part == part0 ? "0" : "1", part});
+        ASSERT_EQ(RunCli(make).status, 0);
+    }
+    const auto verify = [&](std::vector<std::string> tail) {
+        std::vector<std::string> args = job;
+        args.insert(args.begin(), "verify");
+        args.insert(args.end(), tail.begin(), tail.end());
+        return args;
+    };
+    const std::vector<std::string> reports[] = {
+        {"--help"},
+        {"--version"},
+        {"csv", "--help"},
+        {"text", "--dry-run", out},
+        {"text", "--dry-run", "--json", out},
+        {"plan", "text", "--parts", "2"},
+        // verify's verdict, a match or a difference, is its report too.
+        verify({"--parts", "2", "--part", "0", "--json", part0}),
+        verify({"--parts", "2", "--part", "1", part0}),
+        verify({"--parts", "2", part0, part1}),
+        verify({"--parts", "2", "--json", part0, part1}),
+    };
     const int device = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(device, 0);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
-          std::vector<std::string>{"csv", "--help"},
-          std::vector<std::string>{"text", "--dry-run", out}}) {
+    for (const std::vector<std::string>& args : reports) {
+        std::string shown;
+        for (const std::string& arg : args)
+            shown += " " + arg;
         const Finished f = RunCli(args, {device, -1});
-        EXPECT_EQ(f.status, 1) << args[0];
+        EXPECT_EQ(f.status, 1) << shown;
         EXPECT_TRUE(Contains(f.err, "cannot write standard output: No space left on device"))
+            << shown << "\n"
             << f.err;
+        // Standard output closed by the shell (>&-) is no place for it either.
+        std::string command = "exec \"$MORVANE_CLI\"";
+        for (const std::string& arg : args)
+            command += " '" + arg + "'";
+        const Finished closed = RunShell(command + " >&-");
+        EXPECT_EQ(closed.status, 1) << shown;
+        EXPECT_TRUE(Contains(closed.err, "cannot write standard output")) << closed.err;
     }
     ::close(device);
     EXPECT_EQ(ReadFile(out), "keep me");

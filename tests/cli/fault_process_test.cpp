@@ -5,6 +5,7 @@
 // is wrong while the program says it succeeded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -45,6 +46,22 @@ protected:
         args.insert(args.end(), job.begin(), job.end());
         args.insert(args.end(), {"--records", std::to_string(records), "--quiet", path});
         return RunCli(args).status;
+    }
+
+    // Stops writer, a run of job's TEXT records of 256 bytes into path,
+    // by SIGINT; the file must then hold that run's first records alone,
+    // and be free for a next run.
+    void StopAndExpectItsRecordsAlone(CliProcess& writer, const std::vector<std::string>& job,
+                                      const std::string& path) {
+        ASSERT_EQ(::kill(writer.Pid(), SIGINT), 0);
+        const Finished stopped = writer.Wait();
+        EXPECT_EQ(stopped.status, 130) << stopped.err;
+        const auto size = std::filesystem::file_size(path);
+        ASSERT_EQ(size % 256, 0u);
+        EXPECT_EQ(Verify(job, static_cast<long long>(size / 256), path), 0)
+            << "the file is not the first run's alone";
+        EXPECT_EQ(RunCli({"text", "--records", "10", "--quiet", path}).status, 0);
+        EXPECT_EQ(std::filesystem::file_size(path), 2560u);
     }
 };
 
@@ -149,17 +166,143 @@ TEST_F(CliFaultTest, SecondRunOnALockedFileFailsAndTouchesNothing) {
                 << f.err;
         }
     }
-    ASSERT_EQ(::kill(writer.Pid(), SIGINT), 0);
-    const Finished stopped = writer.Wait();
-    EXPECT_EQ(stopped.status, 130) << stopped.err;
-    const auto size = std::filesystem::file_size(path);
-    ASSERT_EQ(size % 256, 0u);
-    EXPECT_EQ(Verify(job, static_cast<long long>(size / 256), path), 0)
-        << "the locked file is not the first run's";
-
     // Once the first run has closed it, the file is free again.
-    EXPECT_EQ(RunCli({"text", "--records", "10", "--quiet", path}).status, 0);
-    EXPECT_EQ(std::filesystem::file_size(path), 2560u);
+    StopAndExpectItsRecordsAlone(writer, job, path);
+}
+
+// Standard output sent to a file is that file, and locked as a named one
+// is: a second run on it, named or by standard output, fails at once
+// whichever came first, and the first run's file stays whole. The lock
+// goes with the run, though the shell keeps the file open.
+TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
+    const std::string path = Path("mix.txt");
+    const std::vector<std::string> job = {"text", "--key", "1,2,3,4"};
+    struct Case {
+        const char* name;
+        bool firstToStandardOutput;
+        bool secondToStandardOutput;
+        bool json;
+    };
+    const Case cases[] = {
+        {"standard output, then the name", true, false, false},
+        {"standard output, then standard output", true, true, false},
+        {"the name, then standard output, --json", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        // As the shell's "> mix.txt" and ">> mix.txt" open it; kept open
+        // here until the case ends, as a shell's "exec 3>" would keep it.
+        const int shellFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(shellFd, 0);
+        std::vector<std::string> first = job;
+        first.insert(first.end(), {"--records", "100000000", "--quiet"});
+        first.push_back(c.firstToStandardOutput ? "-" : path);
+        CliProcess writer(first, {c.firstToStandardOutput ? shellFd : -1, -1});
+        WaitForBytes(path);
+
+        std::vector<std::string> second = {"text", "--key", "5,6,7,8", "--records", "10"};
+        if (c.json)
+            second.push_back("--json");
+        second.push_back(c.secondToStandardOutput ? "-" : path);
+        const int appendFd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(appendFd, 0);
+        const Finished f = RunCli(second, {c.secondToStandardOutput ? appendFd : -1, -1});
+        ::close(appendFd);
+        EXPECT_EQ(f.status, 1) << f.err;
+        const std::string name = c.secondToStandardOutput ? "standard output" : path;
+        if (c.json) {
+            const nlohmann::json summary = Json(f.err);
+            EXPECT_EQ(summary["outcome"], "open-failed");
+            EXPECT_EQ(summary["error"], "another process is writing it");
+        } else {
+            EXPECT_TRUE(Contains(f.err, "cannot open " + name + ": another process is writing it"))
+                << f.err;
+        }
+
+        // The first run has ended: the file is free again, though the
+        // shell's descriptor of it is still open.
+        StopAndExpectItsRecordsAlone(writer, job, path);
+        ::close(shellFd);
+    }
+}
+
+// Standard error that is the output file (2> same.txt same.txt, or
+// > data.csv 2>&1) would put the messages into the data: refused before
+// any byte, as cat refuses an input file that is its output. /dev/null
+// for both is no file and stays allowed.
+TEST_F(CliFaultTest, StandardErrorThatIsTheOutputIsRefused) {
+    const std::string same = Path("same.txt");
+    struct Case {
+        std::string command;
+        int status;
+    };
+    const Case cases[] = {
+        {"text --records 100 '" + same + "' 2> '" + same + "'", 2},
+        {"csv --records 100 - > '" + same + "' 2>&1", 2},
+        {"csv --records 100 --json - > '" + same + "' 2>&1", 2},
+        {"text --records 100 --quiet - >> '" + same + "' 2>> '" + same + "'", 2},
+        {"csv --records 100 - > /dev/null 2>&1", 0},
+        {"csv --records 100 /dev/null 2> /dev/null", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        WriteFile(same, "");
+        const Finished f = RunShell("exec \"$MORVANE_CLI\" " + c.command);
+        EXPECT_EQ(f.status, c.status);
+        if (c.status == 0)
+            continue;
+        // Nothing but the refusal, which went where standard error goes.
+        const std::string held = ReadFile(same);
+        if (Contains(c.command, "--json")) {
+            const nlohmann::json refusal = Json(held);
+            EXPECT_EQ(refusal["outcome"], "usage");
+            EXPECT_EQ(refusal["exit_status"], 2);
+            EXPECT_TRUE(Contains(refusal["error"].get<std::string>(), "are the same file"));
+        } else {
+            EXPECT_EQ(held.rfind("morvane-cli: standard error and ", 0), 0u) << held;
+            EXPECT_TRUE(Contains(held, "are the same file, where messages would land in the data"))
+                << held;
+            EXPECT_EQ(std::count(held.begin(), held.end(), '\n'), 1) << held;
+        }
+    }
+}
+
+// A check of a file that a run is writing would read a moving file: it is
+// refused as such (exit 2), by name or from standard input, and the run
+// goes on untouched.
+TEST_F(CliFaultTest, CheckOfAFileBeingWrittenIsRefused) {
+    const std::string path = Path("moving.txt");
+    const std::vector<std::string> job = {"text", "--key", "1,2,3,4"};
+    std::vector<std::string> first = job;
+    first.insert(first.end(), {"--records", "100000000", "--quiet", path});
+    CliProcess writer(first);
+    WaitForBytes(path);
+    const std::string check = "exec \"$MORVANE_CLI\" verify text --key 1,2,3,4 --records 100000000";
+    struct Case {
+        std::string tail;
+        std::string name;
+    };
+    for (const Case& c : {Case{" '" + path + "'", "cannot open " + path},
+                          Case{" - < '" + path + "'", "cannot open standard input"}}) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(c.tail + (json ? " --json" : ""));
+            const Finished f = RunShell(check + (json ? " --json" : "") + c.tail);
+            EXPECT_EQ(f.status, 2) << f.err << f.out;
+            if (json) {
+                const nlohmann::json verdict = Json(f.out);
+                EXPECT_EQ(verdict["outcome"], "error");
+                EXPECT_EQ(verdict["exit_status"], 2);
+                EXPECT_TRUE(
+                    Contains(verdict["error"].get<std::string>(), ": another run is writing it"));
+            } else {
+                EXPECT_TRUE(Contains(f.err, c.name + ": another run is writing it")) << f.err;
+                EXPECT_FALSE(Contains(f.out, "shorter")) << f.out;
+            }
+        }
+    }
+    // Once the run has ended, the check reads the file.
+    StopAndExpectItsRecordsAlone(writer, job, path);
 }
 
 // A file-size limit set by the shell: the write past it fails (EFBIG)
@@ -295,6 +438,56 @@ TEST_F(CliFaultTest, NoMemoryLeavesTheFileAndTellsNothingWritten) {
     EXPECT_EQ(summary["bytes"], 0);
     EXPECT_EQ(summary["records"], 0);
     EXPECT_EQ(ReadFile(path), "keep!!");
+}
+
+// verify short of memory (a record larger than the address space left)
+// or of threads (each thread's stack as large as a stack limit bigger
+// than the address space): the machine's state is told, as the run tells
+// it, with exit 2, never an abort.
+TEST_F(CliFaultTest, CheckShortOfMemoryOrThreadsIsTold) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not start under a small address space";
+#endif
+    const std::string path = Path("small.txt");
+    ASSERT_EQ(RunCli({"text", "--key", "1,2,3,4", "--records", "3", "--quiet", path}).status, 0);
+    struct Case {
+        const char* limits;
+        const char* job;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"ulimit -v 1500000", "--length 2047483648 --records 1", "not enough memory"},
+        {"ulimit -s 2000000; ulimit -v 1500000", "--records 3", "cannot start a thread"},
+    };
+    for (const Case& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.said) + (json ? " --json" : ""));
+            const Finished f = RunShell(std::string("exec bash -c '") + c.limits +
+                                        "; exec \"$0\" \"$@\"' \"$MORVANE_CLI\" verify text "
+                                        "--key 1,2,3,4 " +
+                                        c.job + (json ? " --json '" : " '") + path + "'");
+            EXPECT_EQ(f.signal, 0);
+            EXPECT_EQ(f.status, 2) << f.err;
+            const std::string said =
+                std::string("cannot make the job's bytes to compare: ") + c.said;
+            if (json) {
+                const nlohmann::json verdict = Json(f.out);
+                EXPECT_EQ(verdict["outcome"], "error");
+                EXPECT_EQ(verdict["exit_status"], 2);
+                EXPECT_EQ(verdict["error"], said);
+            } else {
+                EXPECT_EQ(f.err, "morvane-cli: " + said + "\n");
+            }
+        }
+    }
+    // A run under the thread case's limits still makes its file, on one
+    // core.
+    const Finished run = RunShell("exec bash -c 'ulimit -s 2000000; ulimit -v 1500000; exec "
+                                  "\"$0\" \"$@\"' \"$MORVANE_CLI\" text --key 1,2,3,4 "
+                                  "--records 300000 --quiet '" +
+                                  Path("one-core.txt") + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Verify({"text", "--key", "1,2,3,4"}, 300000, Path("one-core.txt")), 0);
 }
 
 } // namespace

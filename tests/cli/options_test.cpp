@@ -150,6 +150,18 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--dry-run=no", "o"}, "--dry-run takes no value"},
         {{"csv", "--quiet=false", "o"}, "--quiet takes no value"},
         {{"csv", "--json=0", "o"}, "--json takes no value"},
+        // An empty value is a value too, in any flag.
+        {{"csv", "--json=", "o"}, "--json takes no value"},
+        {{"plan", "text", "--parts", "2", "--names="}, "--names takes no value"},
+        // A missing value names the option that lacks it, never the next
+        // option as a bad value.
+        {{"text", "--records=", "--dry-run", "out"}, "--records lacks its value: give --records N"},
+        {{"text", "--records", "--dry-run", "out"}, "--records lacks its value"},
+        {{"csv", "--chars", "--quiet", "o"}, "--chars lacks its value: give --chars SET\n"},
+        {{"verify", "text", "F", "--key"}, "--key lacks its value: give --key K0,K1"},
+        // A stray word after --version; -- before the command.
+        {{"--version", "extra"}, "--version takes nothing else"},
+        {{"--", "text", "o"}, "-- goes after the command and its options"},
         {{"text", "--progress", "--quiet", "o"}, "--quiet excludes --progress"},
         {{"text", "--size", "1K", "--records", "3", "o"}, "excludes"},
         {{"text", "--fields", "3", "o"}, "--fields"},
@@ -298,6 +310,10 @@ TEST(CliOptions, VersionAndLongOutputPaths) {
     EXPECT_FALSE(version.run);
     EXPECT_EQ(version.exitStatus, kExitSuccess);
     EXPECT_EQ(version.out, "morvane-cli " MORVANE_VERSION "\n");
+    // After the command's options, -- ends them: an OUTPUT may start with '-'.
+    const ParsedCommandLine dashed = Parse({"text", "--records", "3", "--", "-x"});
+    EXPECT_TRUE(dashed.run) << dashed.err;
+    EXPECT_EQ(dashed.job.output, "-x");
 
     // The dialog's 259-byte field is no limit here (where the system
     // takes more: Windows without long paths does not).

@@ -240,7 +240,7 @@ TEST_F(PartsTest, VerifyJsonTellsTheDifferenceAsFields) {
         std::string bytes;
         const char* outcome;
         std::int64_t offset;
-        std::int64_t record;
+        nlohmann::json record;
         nlohmann::json field;
         std::string expected;
         std::string found;
@@ -253,7 +253,8 @@ TEST_F(PartsTest, VerifyJsonTellsTheDifferenceAsFields) {
         {flipped, "differs", 22, 7, 2, part.substr(22, 8), flipped.substr(22, 8)},
         {comma, "differs", 20, 7, nullptr, part.substr(20, 8), comma.substr(20, 8)},
         {part.substr(0, 79), "shorter", 79, 10, nullptr, "\n", ""},
-        {part + "x", "longer", 80, 11, 1, "", "x"},
+        // Beyond the job's end there is no record or field of the job.
+        {part + "x", "longer", 80, nullptr, nullptr, "", "x"},
     };
     for (const Case& c : cases) {
         const VerifyResult r = Check(csv, c.bytes);

@@ -13,5 +13,6 @@ inline void ResetSharedState() {
     RunState.bytesWritten = 0;
     RunState.outcome = RunOutcome::None;
     RunState.error = 0;
+    RunState.bytesInFile = -1;
     RunParam.path[0] = '\0';
 }

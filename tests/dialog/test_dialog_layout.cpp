@@ -81,8 +81,9 @@ private slots:
     }
 
     // A run reports to this dialog's displays: a step sets the bar, the
-    // percent and the bytes in digit groups; the end sets bar and percent
-    // to 100 and leaves the bytes as the last step showed them.
+    // percent and the bytes in digit groups; the end of a success sets bar
+    // and percent to 100, a failure's leaves them where they got to, and
+    // either leaves the bytes as the last step showed them.
     void runProgressTarget() {
         DialogFixture f;
         QVERIFY(f.created);
@@ -97,6 +98,10 @@ private slots:
         QCOMPARE(f.text(IDC_BYTES), std::string("0"));
         RunParam.progress->OnStep(41, 42, 999);
         RunParam.progress->OnEnd(RunOutcome::DiskFull, 28);
+        QCOMPARE(f.progressPos(), 41);
+        QCOMPARE(f.text(IDC_PERCENT), std::string("42"));
+        QCOMPARE(f.text(IDC_BYTES), std::string("999"));
+        RunParam.progress->OnEnd(RunOutcome::Success, 0);
         QCOMPARE(f.progressPos(), 100);
         QCOMPARE(f.text(IDC_PERCENT), std::string("100"));
         QCOMPARE(f.text(IDC_BYTES), std::string("999"));

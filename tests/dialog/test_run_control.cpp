@@ -5,15 +5,21 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dialog_fixture.h"
-#include "platform/core/crt.h"
 #include "engine/digit_groups.h"
+#include "platform/core/crt.h"
 
 namespace {
 
@@ -809,26 +815,122 @@ private slots:
         verifyIdle(f);
     }
 
-    // A file-size limit makes a write fail with EFBIG: the message gives
-    // the system's reason.
-    void writeFailureIsAnnouncedWithReason() {
+    // A write that fails mid-run: a file-size limit (EFBIG, told with the
+    // system's reason) or a full device. The bar and the percent stay
+    // where the run got to, as a stopped run's do, and the message tells
+    // what the file holds, as the bytes display then shows, where that
+    // can be told (a device holds nothing to count).
+    void failedRunLeavesTheBarAndTellsTheFile_data() {
+        QTest::addColumn<bool>("sizeLimit");
+        QTest::newRow("file-size limit") << true;
+        QTest::newRow("/dev/full") << false;
+    }
+    void failedRunLeavesTheBarAndTellsTheFile() {
+        QFETCH(bool, sizeLimit);
         DialogFixture f;
-        f.setText(IDC_TEXT_PATH, f.path("limited.txt"));
-        f.setText(IDC_TEXT_COUNT, "100000"); // 25.6 MB
+        f.setText(IDC_TEXT_PATH, sizeLimit ? f.path("limited.txt") : std::string("/dev/full"));
+        // 1,000,000,000 bytes: the first staging block's write fails, a
+        // tenth of the way.
+        f.setText(IDC_TEXT_COUNT, "1000000");
+        f.setText(IDC_TEXT_RECLEN, "998");
+        std::string percentAtBox, bytesAtBox;
+        int barAtBox = -1;
+        f.onBox = [&](const MessageBoxRequest&) {
+            percentAtBox = f.text(IDC_PERCENT);
+            bytesAtBox = f.text(IDC_BYTES);
+            barAtBox = f.progressPos();
+        };
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
         rlimit limited = old;
         limited.rlim_cur = 1000000;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        if (sizeLimit)
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
         f.command(IDC_MAKE_TEXT);
         const bool announced = f.waitForBoxes(1);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(announced);
-        QCOMPARE(f.boxes[0].text,
-                 std::string("ファイルの書き込みに失敗しました\n") + std::strerror(EFBIG));
+        if (sizeLimit) {
+            QCOMPARE(std::filesystem::file_size(f.path("limited.txt")), std::uintmax_t(1000000));
+            QCOMPARE(f.boxes[0].text, std::string("ファイルの書き込みに失敗しました\n") +
+                                          std::strerror(EFBIG) +
+                                          "\nファイルには 1,000,000 バイトが書き込まれています");
+            QCOMPARE(bytesAtBox, std::string("1,000,000"));
+        } else {
+            QCOMPARE(f.boxes[0].text, std::string("DISK IS FULL"));
+            QVERIFY(bytesAtBox != "000,000,000");
+        }
         QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
+        QVERIFY2(percentAtBox != "0" && percentAtBox != "100", percentAtBox.c_str());
+        QVERIFY(barAtBox > 0 && barAtBox < 99);
+        verifyIdle(f);
+    }
+
+    // A FIFO as output: the start command returns at once and the window
+    // stays alive while the worker waits for the reader, who then gets the
+    // job's bytes (never an empty stream first); or Esc and Yes end the
+    // wait as they stop a run, with nothing written. Should the command
+    // block, a reader comes after a while, and the checks fail rather than
+    // hang.
+    void fifoOutputWaitsOffTheWindow_data() {
+        QTest::addColumn<bool>("readerComes");
+        QTest::newRow("a reader comes") << true;
+        QTest::newRow("Esc and Yes") << false;
+    }
+    void fifoOutputWaitsOffTheWindow() {
+        QFETCH(bool, readerComes);
+        DialogFixture f;
+        const std::string fifo = f.path("out.fifo");
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        f.setText(IDC_TEXT_COUNT, "1000");
+        f.setText(IDC_TEXT_PATH, fifo);
+        f.yesNoAnswer = IDYES;
+        // What an earlier run left; this run has written nothing.
+        RunState.bytesWritten = 123456;
+
+        std::atomic<bool> returned{false};
+        std::atomic<bool> rescued{false};
+        std::string data;
+        std::thread reader([&] {
+            for (int i = 0; i < 100 && !returned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!returned)
+                rescued = true;
+            else if (!readerComes)
+                return;
+            const int fd = ::open(fifo.c_str(), O_RDONLY);
+            char buffer[65536];
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                data.append(buffer, std::size_t(n));
+            if (fd >= 0)
+                ::close(fd);
+        });
+        f.command(IDC_MAKE_TEXT);
+        returned = true;
+        QVERIFY(!rescued);
+        QCOMPARE(RunState.active.load(), 1);
+        if (!readerComes) {
+            // The window answers while the worker waits.
+            QTest::qWait(200);
+            QCOMPARE(RunState.running.load(), 0);
+            QTest::keyClick(f.window(), Qt::Key_Escape);
+        }
+        const bool announced = f.waitForBoxes(readerComes ? 1 : 2);
+        reader.join();
+        QVERIFY(announced);
+        if (readerComes) {
+            QCOMPARE(data.size(), std::size_t(1000 * 256));
+            QCOMPARE(data.substr(data.size() - 2), std::string("\r\n"));
+            QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        } else {
+            QCOMPARE(f.boxes[0].text, std::string("作成を中止しますか？"));
+            QCOMPARE(f.boxes[1].text,
+                     std::string("作成を中止しました\n0 レコード、0 バイトを書き込みました"));
+            QCOMPARE(f.boxes[1].caption, fifo);
+            QCOMPARE(RunState.outcome, RunOutcome::Stopped);
+        }
         verifyIdle(f);
     }
 };

@@ -10,18 +10,35 @@
 
 #ifdef __linux__
 #include <sys/inotify.h>
+#endif
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 #include "engine/run.h"
 #include "engine_test_support.h"
 #include "platform/core/crt.h"
+#include "platform/core/run_files.h"
 
 using namespace enginetest;
 
 namespace {
 
-class OutputLockTest : public RunTest {};
+class OutputLockTest : public RunTest {
+protected:
+    // The run just made (progress recording it) met the holder's lock on
+    // path: it failed at once, never had the file and left the holder's
+    // bytes as they were.
+    void ExpectStoppedByTheLock(const ProgressRecorder& progress,
+                                const std::filesystem::path& path) {
+        EXPECT_EQ(result.outcome, RunOutcome::OpenFailed);
+        EXPECT_EQ(result.error, EBUSY);
+        EXPECT_FALSE(result.opened);
+        EXPECT_TRUE(progress.events.empty());
+        EXPECT_EQ(ReadFile(path), "the holder's");
+    }
+};
 
 TEST_F(OutputLockTest, RunOnAHeldFileFailsAndTouchesNothing) {
     for (const bool csv : {false, true}) {
@@ -38,11 +55,7 @@ TEST_F(OutputLockTest, RunOnAHeldFileFailsAndTouchesNothing) {
 
         ProgressRecorder progress(control);
         csv ? RunCsv(path) : RunText(path);
-        EXPECT_EQ(result.outcome, RunOutcome::OpenFailed);
-        EXPECT_EQ(result.error, EBUSY);
-        EXPECT_FALSE(result.opened);
-        EXPECT_TRUE(progress.events.empty());
-        EXPECT_EQ(ReadFile(path), "the holder's");
+        ExpectStoppedByTheLock(progress, path);
 
         ASSERT_EQ(_close(held), 0);
         csv ? RunCsv(path) : RunText(path);
@@ -103,5 +116,62 @@ TEST_F(OutputLockTest, OnlyAFileWithBytesIsCutAndALongerOneEndsAsTheJobsFile) {
         EXPECT_TRUE(ReadFile(path) == reference);
     }
 }
+
+// A check reads a file that no run writes, and holds it against a run
+// starting meanwhile; a file that a run holds is refused to it. On both
+// systems, by the run's own lock.
+TEST_F(OutputLockTest, CheckAndRunExcludeEachOther) {
+    const auto path = dir.File("checked.txt");
+    WriteFile(path, "made before");
+    const int checked = platform::OpenCheckedInput(path.string().c_str());
+    ASSERT_GE(checked, 0) << std::strerror(errno);
+    EXPECT_EQ(platform::OpenRunOutput(path.string().c_str(), nullptr), -1);
+    EXPECT_EQ(errno, EBUSY);
+    // Two checks at once share the file.
+    const int second = platform::OpenCheckedInput(path.string().c_str());
+    EXPECT_GE(second, 0) << std::strerror(errno);
+    ASSERT_EQ(_close(second), 0);
+    ASSERT_EQ(_close(checked), 0);
+    EXPECT_EQ(ReadFile(path), "made before");
+
+    const int run = platform::OpenRunOutput(path.string().c_str(), nullptr);
+    ASSERT_GE(run, 0) << std::strerror(errno);
+    EXPECT_EQ(platform::OpenCheckedInput(path.string().c_str()), -1);
+    EXPECT_EQ(errno, EBUSY);
+    ASSERT_EQ(_close(run), 0);
+    const int after = platform::OpenCheckedInput(path.string().c_str());
+    EXPECT_GE(after, 0) << std::strerror(errno);
+    ASSERT_EQ(_close(after), 0);
+}
+
+#ifndef _WIN32
+// A run handed a descriptor of a regular file (standard output sent to
+// it) locks the file as its own open would: handed one of a file that
+// another run holds, it ends at once and leaves the file; its own lock
+// lasts past its close, until the run's end gives it back.
+TEST_F(OutputLockTest, HandedDescriptorOfAHeldFileFailsAndTouchesNothing) {
+    SetText(100, 30);
+    const auto path = dir.File("handed.txt");
+    const int held = platform::OpenRunOutput(path.string().c_str(), nullptr);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    ASSERT_EQ(_write(held, "the holder's", 12), 12);
+    const int handed = ::open(path.string().c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(handed, 0);
+    target.fd = handed;
+    ProgressRecorder progress(control);
+    RunText(path);
+    ExpectStoppedByTheLock(progress, path);
+    ASSERT_EQ(_close(held), 0);
+
+    // Free now: the run writes through the handed descriptor, closes it,
+    // and leaves no lock behind.
+    RunText(path);
+    EXPECT_EQ(result.outcome, RunOutcome::Success);
+    EXPECT_EQ(ReadFile(path).size(), 12u + 100u * 32);
+    target.fd = -1;
+    RunText(path);
+    EXPECT_EQ(result.outcome, RunOutcome::Success);
+}
+#endif
 
 } // namespace

@@ -158,6 +158,8 @@ TEST_F(RunFailureTest, FileSizeLimitKeepsExactlyThePrefixBeforeTheFailure) {
         ExpectFailedRunEnded(RunOutcome::WriteFailed, EFBIG, progress);
         const std::string file = ReadFile(path);
         ASSERT_EQ(file.size(), 10000000u);
+        // Not cut, and told as it is.
+        EXPECT_EQ(result.bytesKept, 10000000);
         EXPECT_TRUE(file == (c.csv ? fullCsv : fullText).substr(0, 10000000));
         // The limit cut a write short; the rest of it then failed.
         const std::vector<ObservedWrite> writes = log.Writes();

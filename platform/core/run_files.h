@@ -1,0 +1,37 @@
+// A run's file beyond its open (OpenRunOutput): the lock that keeps it
+// whole, put on the other ways a file is reached (a descriptor handed to
+// a run, standard output redirected to a file; a file that a check
+// reads), and whether opening it waits for someone.
+#pragma once
+
+namespace platform {
+
+// True when path names a FIFO, whose open for writing waits for a reader
+// (OpenRunOutput waits for one, stoppably). False for anything else, a
+// missing path included, and always on Windows.
+bool WaitsForReader(const char* path);
+
+// Locks the regular file open on fd, a descriptor a run was handed, as
+// OpenRunOutput locks the file it opens (flock on POSIX). True with
+// *holder set to what ReleaseHandedOutput takes (-1 when nothing is held:
+// fd is no regular file, the file system has no locks, or on Windows,
+// where the share mode of a second run's open already fails while a
+// handle that can write is open); false with errno EBUSY when another
+// holds the lock. The lock outlives fd's close, so that it covers the
+// run's last write, until ReleaseHandedOutput.
+bool LockHandedOutput(int fd, int* holder);
+void ReleaseHandedOutput(int holder);
+
+// Opens path to read, as a check of a run's file does: a regular file
+// that a run is writing is refused (-1 with errno EBUSY), and otherwise
+// held against a run starting on it until the descriptor is closed (a
+// shared flock on POSIX; on Windows a share mode that denies writing).
+// Otherwise as _open with _O_RDONLY | _O_BINARY.
+int OpenCheckedInput(const char* path);
+
+// For a descriptor a check was handed (standard input): -1 with errno
+// EBUSY when it is a regular file that a run is writing, else 0. Nothing
+// is held (on Windows nothing can be told, and the result is 0).
+int TestCheckedInput(int fd);
+
+} // namespace platform

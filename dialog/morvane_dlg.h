@@ -79,7 +79,7 @@ protected:
     CButton m_csvAlnum;
     CEdit m_csvFieldLen;
     // The run's progress target; after the three displays it refers to.
-    RunDisplays m_runDisplays{m_progress, m_percent, m_bytes};
+    RunDisplays m_runDisplays{*this, m_progress, m_percent, m_bytes};
 
     DECLARE_MESSAGE_MAP()
 
@@ -102,6 +102,8 @@ private:
     // Tells the user how the run that has just ended went: one message,
     // chosen by RunState.outcome.
     void AnnounceRunEnd();
+    // The message of AnnounceRunEnd.
+    void ShowRunEnd();
     // Back to the idle face: inputs enabled, bar 0, percent "0", bytes
     // "000,000,000".
     void ResetAfterRun();

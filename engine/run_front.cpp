@@ -11,6 +11,7 @@
 
 #include "engine/gen_settings.h"
 #include "engine/job.h"
+#include "platform/core/file_errors.h"
 
 RunParamRecord RunParam;
 RunStateRecord RunState;
@@ -57,6 +58,7 @@ void RunFromRecords(const RunParamRecord& param, const Job& job,
     // The outcome is in place before either flag drops.
     RunState.outcome = result.outcome;
     RunState.error = result.error;
+    RunState.errorCode = platform::LastSystemError(result.error).code;
     if (result.opened) {
         RunState.bytesWritten = result.bytesWritten;
         RunState.running.store(0);
@@ -79,6 +81,7 @@ void PrepareRun() {
     RunState.stopRequested.store(0);
     RunState.outcome = RunOutcome::None;
     RunState.error = 0;
+    RunState.errorCode = 0;
     RunState.active.store(1, std::memory_order_release);
 }
 

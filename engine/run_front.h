@@ -40,6 +40,8 @@ struct RunStateRecord {
     // Set by the worker before it clears active; read after active is 0.
     RunOutcome outcome = RunOutcome::None;
     int error = 0; // errno of the failure, 0 on success
+    // The system's code of that failure (platform::SystemError::code).
+    unsigned long errorCode = 0;
 };
 
 extern RunParamRecord RunParam;

@@ -13,5 +13,6 @@ inline void ResetSharedState() {
     RunState.bytesWritten = 0;
     RunState.outcome = RunOutcome::None;
     RunState.error = 0;
+    RunState.errorCode = 0;
     RunParam.path[0] = '\0';
 }

@@ -94,6 +94,40 @@ version=$(wine "$exe" --version | tr -d '\r')
 [[ $version == "morvane-cli $(sed -n 's/^project(MORVANE VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]] ||
     { echo "FAIL: --version printed '$version'" >&2; failures=$((failures + 1)); }
 
+# Outputs that are no file, and a full disk, as Windows reports them.
+expect() { # DESCRIPTION STATUS TEXT COMMAND...: COMMAND exits STATUS and says TEXT
+    local what=$1 status=$2 text=$3 got=0
+    shift 3
+    checks=$((checks + 1))
+    "$@" >"$work/said" 2>&1 || got=$?
+    if [[ $got == "$status" ]] && grep -qF -- "$text" "$work/said"; then
+        echo "ok: $what"
+    else
+        echo "FAIL: $what (exit $got): $(tr -d '\r' <"$work/said")" >&2
+        failures=$((failures + 1))
+    fi
+}
+small_job=(text --records 10 --length 5 --seed 1700000000)
+# NUL is a character device but no console: standard output may go there.
+expect "standard output to NUL is written to" 0 "" \
+    wine cmd /c "$(winepath -w "$exe") ${small_job[*]} --quiet - > NUL"
+expect "a folder as the output is told as a folder" 1 "Is a directory" \
+    wine "$exe" "${small_job[@]}" "$work"
+expect "a console as the output is refused" 1 "it is a console, not a file" \
+    wine "$exe" "${small_job[@]}" CON
+# A disk that fills in the middle of a 100,000,000-byte write: the system
+# writes part of it, and then the disk is full. Only the superuser mounts
+# a small file system.
+if [[ $(id -u) == 0 ]] && mkdir -p "$work/small" && mount -t tmpfs -o size=8m tmpfs "$work/small"; then
+    expect "a disk that fills up is disk-full" 1 '"outcome":"disk-full"' \
+        wine "$exe" text --records 200000 --length 1000 --key 1,2,3,4 --json "$work/small/full.txt"
+    expect "a disk that fills up is told as full" 1 "disk full: " \
+        wine "$exe" text --records 200000 --length 1000 --key 1,2,3,4 "$work/small/full.txt"
+    umount "$work/small"
+else
+    echo "skipped: a disk that fills up (a small file system needs the superuser)"
+fi
+
 rm -rf "$work"
 echo "Windows build and tests: $((SECONDS - start)) s"
 echo "windows: $((checks - failures)) passed, $failures failed"

@@ -13,6 +13,7 @@
 #ifdef _WIN32
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/core/windows_api.h"
 #else
@@ -98,15 +99,9 @@ std::string Narrow(const std::wstring& text) {
 
 // The path as the system resolves it; "" when it cannot.
 std::wstring FullPath(const std::wstring& path) {
-    const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (n == 0)
-        return {};
-    std::wstring full(n, L'\0');
-    const DWORD used = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-    if (used == 0 || used >= n)
-        return {};
-    full.resize(used);
-    return full;
+    std::vector<wchar_t> full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr) + 1, L'\0');
+    const DWORD used = GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
+    return std::wstring(full.data(), used < full.size() ? used : 0);
 }
 
 bool EqualIgnoringCase(const std::wstring& a, const wchar_t* b) {
@@ -117,7 +112,8 @@ bool EqualIgnoringCase(const std::wstring& a, const wchar_t* b) {
 // "C:\x\nul" (which folder and extension make a device name differs with
 // the Windows version; the system's own resolution knows).
 bool IsDevicePath(const std::wstring& full) {
-    return full.rfind(L"\\\\.\\", 0) == 0;
+    return full.size() >= 4 && full[0] == L'\\' && full[1] == L'\\' && full[2] == L'.' &&
+           full[3] == L'\\';
 }
 
 // The last name of the path as given: after its last separator, or after

@@ -127,8 +127,9 @@ TEST_P(PathEntry, ALongPathIsKeptWholeAndGivenBack) {
     EXPECT_EQ(added->type, DWORD(REG_EXPAND_SZ)); // still unexpanded
     EXPECT_EQ(g_told, 1);
 
-    // Already there: nothing changes, nobody is told.
-    EXPECT_EQ(RunHelper(L"add " + scope() + L" \"" + kDir + L"\\\""), 1u);
+    // Already there (Windows compares names without case): nothing
+    // changes, nobody is told.
+    EXPECT_EQ(RunHelper(L"add " + scope() + L" \"c:\\program files\\morvane\""), 1u);
     EXPECT_EQ(g_told, 1);
 
     EXPECT_EQ(RunHelper(L"remove " + scope() + L" \"" + kDir + L"\""), 0u);

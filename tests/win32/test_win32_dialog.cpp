@@ -409,7 +409,9 @@ TEST_F(Win32Dialog, TellsWhyAFileCannotBeMade) {
         {"COM1", notAllowed, ""},
         {pathOf("nul.txt"), notAllowed, ""},
         {pathOf("a<b.txt"), notAllowed, ""},
-        {pathOf("a:b.txt"), notAllowed, ""},
+        // A stream of the file "a" to NTFS (path concatenation would take
+        // "a:" for a drive).
+        {Utf8(folder.wstring()) + "\\a:b.txt", notAllowed, ""},
         {pathOf("dot."), notAllowed, ""},
         {pathOf("space "), notAllowed, ""},
     };

@@ -35,7 +35,11 @@ wineboot -i >/dev/null 2>&1 || true
 # The dialog's font, which Windows has and wine has not, drawn in the
 # proportional IPA gothic: real Japanese text in the screenshots.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "MS UI Gothic" /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
-wineserver -p 2>/dev/null || true  # already running: that one serves
+# One wine server for every test, started afresh without the superuser's
+# override of file permissions: it opens the files, and a read-only file
+# must refuse it as Windows refuses every user.
+wineserver -k 2>/dev/null || true
+tests/win32/without_override.sh wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 cmake --build "$build" --parallel
 # A test may die of wine itself ("wine client error: recvmsg: Connection
@@ -48,7 +52,7 @@ ctest --test-dir "$build" --output-on-failure --timeout 300 -j2 --repeat until-p
 set_dpi() {
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
     wineserver -k 2>/dev/null || true # a new server reads the resolution afresh
-    wineserver -p 2>/dev/null || true
+    tests/win32/without_override.sh wineserver -p 2>/dev/null || true
 }
 set_dpi 144
 (cd "$build/tests/win32" && MORVANE_SCREENSHOT_DIR=$PWD wine ./test_win32_dialog.exe --gtest_filter='*CaptionsFit*') ||

@@ -127,9 +127,9 @@ int OpenRunOutput(const char* path, const std::atomic<std::int32_t>*) {
     if (_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG) {
         const errno_t cut = _chsize_s(fd, 0);
         if (cut != 0) {
+            const unsigned long code = _doserrno;
             (_close)(fd);
-            errno = cut;
-            return -1;
+            return Failed(cut, code);
         }
     }
     return fd;

@@ -388,6 +388,13 @@ TEST_F(Win32Dialog, TellsWhyAFileCannotBeMade) {
     const std::string readOnly = pathOf("readonly.txt");
     std::ofstream(std::filesystem::u8path(readOnly)) << "keep me";
     ASSERT_TRUE(SetFileAttributesW(Utf16(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE writer = CreateFileW(Utf16(readOnly).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    ASSERT_EQ(writer, INVALID_HANDLE_VALUE)
+        << "the wine server writes read-only files: it overrides file permissions (start it "
+           "with tests/win32/without_override.sh, as tools/test-windows.sh does)";
     // Another program writing a file, and sharing it for reading only.
     const std::string busy = pathOf("busy.txt");
     HANDLE holder = CreateFileW(Utf16(busy).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

@@ -30,16 +30,17 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMORVANE_BUILD_BENCH=OFF \
     -DMORVANE_GTEST_SOURCE_DIR=/usr/src/googletest
 # The prefix set up once, and one wine server for the test discovery at
-# build time and every test, rather than one started per program.
+# build time and every test, rather than one started per program (its
+# session's programs would hold the discovery's output open). The server
+# opens the files of every program: started without the superuser's
+# override of file permissions, a read-only file refuses it as Windows
+# refuses every user.
+wineserver -k 2>/dev/null || true
+tests/win32/without_override.sh wineserver -p 2>/dev/null || true
 wineboot -i >/dev/null 2>&1 || true
 # The dialog's font, which Windows has and wine has not, drawn in the
 # proportional IPA gothic: real Japanese text in the screenshots.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "MS UI Gothic" /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
-# One wine server for every test, started afresh without the superuser's
-# override of file permissions: it opens the files, and a read-only file
-# must refuse it as Windows refuses every user.
-wineserver -k 2>/dev/null || true
-tests/win32/without_override.sh wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 cmake --build "$build" --parallel
 # A test may die of wine itself ("wine client error: recvmsg: Connection
@@ -99,12 +100,12 @@ version=$(wine "$exe" --version | tr -d '\r')
     { echo "FAIL: --version printed '$version'" >&2; failures=$((failures + 1)); }
 
 # Outputs that are no file, and a full disk, as Windows reports them.
-expect() { # DESCRIPTION STATUS TEXT COMMAND...: COMMAND exits STATUS and says TEXT
+expect() { # DESCRIPTION STATUS TEXT COMMAND...: COMMAND exits STATUS and says TEXT (if any)
     local what=$1 status=$2 text=$3 got=0
     shift 3
     checks=$((checks + 1))
     "$@" >"$work/said" 2>&1 || got=$?
-    if [[ $got == "$status" ]] && grep -qF -- "$text" "$work/said"; then
+    if [[ $got == "$status" ]] && { [[ -z $text ]] || grep -qF -- "$text" "$work/said"; }; then
         echo "ok: $what"
     else
         echo "FAIL: $what (exit $got): $(tr -d '\r' <"$work/said")" >&2

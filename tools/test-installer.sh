@@ -160,7 +160,8 @@ uninstall_refused() {
 # for a value that is not there.
 environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 path_of() { # KEY
-    wine reg query "$1" /v Path 2>/dev/null | tr -d '\r' | sed -n 's/^ *Path *REG_[A-Z_]*SZ *//p'
+    { wine reg query "$1" /v Path 2>/dev/null || true; } | tr -d '\r' |
+        sed -n 's/^ *Path *REG_[A-Z_]*SZ *//p'
 }
 # A PATH as long as a machine with many tools has, and longer than NSIS's
 # strings: it must come through whole.
@@ -168,6 +169,7 @@ long_path='%SystemRoot%\system32;%SystemRoot%;%SystemRoot%\System32\Wbem'
 for ((i = 0; ${#long_path} < 3200; i++)); do
     long_path+=";C:\Program Files\Vendor $i\Tools\bin"
 done
+wine_path=$(path_of "$environment_key")
 wine reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null 2>&1
 check "a system PATH of ${#long_path} characters to begin with" \
     test "$(path_of "$environment_key")" == "$long_path"
@@ -214,8 +216,6 @@ check "silent install with /ADDTOPATH=1" wine "$setup" /S /ADDTOPATH=1
 check "the system PATH ends in the folder, the rest whole" \
     test "$(path_of "$environment_key")" == "$long_path;$programs"
 check "the user's PATH is not touched" test "$(path_of 'HKCU\Environment')" == "$user_path_before"
-check "morvane-cli runs by its name from another folder" \
-    bash -c "cd '$work/out' && wine cmd /c 'morvane-cli --version' | grep -q '^morvane-cli $version'"
 check "silent uninstall after /ADDTOPATH=1" uninstall "$programs"
 check "the system PATH is the same as before the install" \
     test "$(path_of "$environment_key")" == "$long_path"
@@ -229,6 +229,18 @@ check "no second entry" test "$(path_of "$environment_key")" == "$long_path;$pro
 check "silent uninstall, the folder on PATH before" uninstall "$programs"
 check "the entry that was there before stays" \
     test "$(path_of "$environment_key")" == "$long_path;$programs"
+
+# A program started afterwards finds morvane-cli by its name. (With wine's
+# own PATH: wine cuts a PATH of thousands of characters short as it hands
+# it to a program it starts, which Windows does not.)
+wine reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$wine_path" /f >/dev/null 2>&1
+check "silent install with /ADDTOPATH=1, wine's own PATH" wine "$setup" /S /ADDTOPATH=1
+check "morvane-cli runs by its name from another folder" \
+    bash -c "cd '$work/out' && wine cmd /c 'morvane-cli --version' | tr -d '\r' | grep -qx 'morvane-cli $version'"
+check "silent uninstall, wine's own PATH" uninstall "$programs"
+check "wine's own PATH as before" test "$(path_of "$environment_key")" == "$wine_path"
+check "morvane-cli is not found by its name after the uninstall" \
+    bash -c "cd '$work/out' && ! wine cmd /c 'morvane-cli --version' 2>/dev/null | grep -q morvane"
 wine reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null 2>&1
 
 # Into a folder of the user's choosing that already holds a file of theirs.

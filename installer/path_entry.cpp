@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr wchar_t kMachineKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+constexpr wchar_t kMachineKey[] =
+    L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 constexpr wchar_t kUserKey[] = L"Environment";
 constexpr wchar_t kValue[] = L"Path";
 

@@ -88,8 +88,8 @@ std::wstring Wide(const char* text) {
 }
 
 std::string Narrow(const std::wstring& text) {
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string narrow(std::size_t(n > 0 ? n : 0), '\0');
     if (n > 0)
         WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), n, nullptr,
@@ -187,7 +187,8 @@ FileFault FaultOf(const SystemError& failure, const char* path) {
         // A name too long for the file system is told as not found.
         return HasOverlongName(wide) ? FileFault::NameTooLong : FileFault::NoFolder;
     case ERROR_ACCESS_DENIED: {
-        const DWORD attributes = hasPath ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
+        const DWORD attributes =
+            hasPath ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return FileFault::NoPermission;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -229,8 +230,8 @@ std::string SystemErrorText(const SystemError& failure) {
         if (n != 0 && text) {
             std::wstring wide(text, n);
             LocalFree(text);
-            while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' ||
-                                     wide.back() == L' '))
+            while (!wide.empty() &&
+                   (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
                 wide.pop_back();
             if (!wide.empty())
                 return Narrow(wide);

@@ -33,8 +33,8 @@ public:
     WithoutPermissionOverride() {
         syscall(SYS_capget, &m_header, m_saved);
         __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
-                                  (1u << CAP_FOWNER));
+        reduced[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
         syscall(SYS_capset, &m_header, reduced);
     }
     ~WithoutPermissionOverride() { syscall(SYS_capset, &m_header, m_saved); }

@@ -64,7 +64,8 @@ DWORD RunHelper(const std::wstring& arguments) {
                         &startup, &process))
         return 1000;
     for (;;) {
-        const DWORD woke = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 30000, QS_ALLINPUT);
+        const DWORD woke =
+            MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 30000, QS_ALLINPUT);
         if (woke != WAIT_OBJECT_0 + 1)
             break;
         MSG msg;
@@ -158,8 +159,8 @@ TEST_P(UserPathEntry, NoPathBeforeIsNoPathAfter) {
 INSTANTIATE_TEST_SUITE_P(User, UserPathEntry, ::testing::Values(false));
 
 TEST(PathEntryUsage, BadArgumentsChangeNothing) {
-    for (const wchar_t* arguments :
-         {L"add", L"add machine", L"put user C:\\x", L"add everyone C:\\x", L"add user C:\\a;C:\\b"})
+    for (const wchar_t* arguments : {L"add", L"add machine", L"put user C:\\x",
+                                     L"add everyone C:\\x", L"add user C:\\a;C:\\b"})
         EXPECT_EQ(RunHelper(arguments), 2u) << std::wstring(arguments).size();
 }
 

@@ -20,13 +20,14 @@ TEST(PathList, AddedThenRemovedGivesTheListBack) {
     const std::wstring lists[] = {
         L"",
         L"C:\\Windows",
-        L"C:\\Windows;",                  // a trailing separator
-        L";;C:\\a;;C:\\b ; C:\\c",        // empty entries and spaces
+        L"C:\\Windows;",                   // a trailing separator
+        L";;C:\\a;;C:\\b ; C:\\c",         // empty entries and spaces
         L"C:\\Program Files\\MORVANE Old", // a longer name that starts like ours
         LongList(),
     };
     for (const std::wstring& list : lists) {
-        SCOPED_TRACE(std::string(list.begin(), list.begin() + std::min<std::size_t>(list.size(), 60)));
+        SCOPED_TRACE(
+            std::string(list.begin(), list.begin() + std::min<std::size_t>(list.size(), 60)));
         const auto added = WithEntry(list, kDir);
         ASSERT_TRUE(added);
         EXPECT_EQ(*added, list.empty() ? kDir : list + L";" + kDir);

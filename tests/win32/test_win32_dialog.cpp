@@ -388,8 +388,8 @@ TEST_F(Win32Dialog, TellsWhyAFileCannotBeMade) {
     const std::string readOnly = pathOf("readonly.txt");
     std::ofstream(std::filesystem::u8path(readOnly)) << "keep me";
     ASSERT_TRUE(SetFileAttributesW(Utf16(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
-    HANDLE writer = CreateFileW(Utf16(readOnly).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE writer =
+        CreateFileW(Utf16(readOnly).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (writer != INVALID_HANDLE_VALUE)
         CloseHandle(writer);
     ASSERT_EQ(writer, INVALID_HANDLE_VALUE)
@@ -428,9 +428,9 @@ TEST_F(Win32Dialog, TellsWhyAFileCannotBeMade) {
         setText(IDC_TEXT_PATH, c.path);
         press(IDC_MAKE_TEXT);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.reason.empty()
-                                     ? c.message
-                                     : "ファイルを作成できませんでした\n" + c.path + "\n" + c.reason);
+        EXPECT_EQ(boxes[0].text,
+                  c.reason.empty() ? c.message
+                                   : "ファイルを作成できませんでした\n" + c.path + "\n" + c.reason);
         EXPECT_EQ(boxes[0].caption, "MORVANE");
         EXPECT_EQ(RunState.active.load(), 0);
     }

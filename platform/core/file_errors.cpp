@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/text_utf16.h"
 #include "platform/core/windows_api.h"
 #else
 #include <sys/stat.h>
@@ -77,26 +78,6 @@ FileFault FaultOfErrno(int error) {
 
 namespace {
 
-std::wstring Wide(const char* text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (n <= 0)
-        return {};
-    std::wstring wide(std::size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-    wide.resize(std::size_t(n - 1));
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string narrow(std::size_t(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), n, nullptr,
-                            nullptr);
-    return narrow;
-}
-
 // The path as the system resolves it; "" when it cannot.
 std::wstring FullPath(const std::wstring& path) {
     std::vector<wchar_t> full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr) + 1, L'\0');
@@ -148,7 +129,7 @@ bool HasOverlongName(const std::wstring& path) {
 bool NamesConsole(const char* path) {
     if (!path || !*path)
         return false;
-    const std::wstring full = FullPath(Wide(path));
+    const std::wstring full = FullPath(Utf16(path));
     return EqualIgnoringCase(full, L"\\\\.\\CON") || EqualIgnoringCase(full, L"\\\\.\\CONIN$") ||
            EqualIgnoringCase(full, L"\\\\.\\CONOUT$");
 }
@@ -156,7 +137,7 @@ bool NamesConsole(const char* path) {
 bool MakesFileNamed(const char* path) {
     if (!path || !*path)
         return true;
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = Utf16(path);
     if (IsDevicePath(FullPath(wide)))
         return false;
     const std::wstring name = LastName(wide);
@@ -175,7 +156,7 @@ FileFault FaultOf(const SystemError& failure, const char* path) {
         return FileFault::Console;
     if (hasPath && !MakesFileNamed(path))
         return FileFault::NameNotAllowed;
-    const std::wstring wide = hasPath ? Wide(path) : std::wstring();
+    const std::wstring wide = hasPath ? Utf16(path) : std::wstring();
     switch (failure.code) {
     case 0:
         return FaultOfErrno(failure.error);
@@ -234,7 +215,7 @@ std::string SystemErrorText(const SystemError& failure) {
                    (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
                 wide.pop_back();
             if (!wide.empty())
-                return Narrow(wide);
+                return Utf8(wide);
         }
     }
     return std::strerror(failure.error);

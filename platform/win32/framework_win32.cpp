@@ -10,7 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/dialog_template.h"
-#include "platform/win32/text_utf16.h"
+#include "platform/core/text_utf16.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_private.h"
 

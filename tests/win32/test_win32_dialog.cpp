@@ -18,7 +18,7 @@
 #include "engine/clock_key.h"
 #include "engine/run_front.h"
 #include "platform/dialog_template.h"
-#include "platform/win32/text_utf16.h"
+#include "platform/core/text_utf16.h"
 #include "platform/win32/win32_access.h"
 #include "screenshot.h"
 #include "tests/dialog/shared_state.h"

@@ -38,6 +38,7 @@
 #include "engine/job.h"
 #include "engine/number_text.h"
 #include "engine/run.h"
+#include "platform/core/file_errors.h"
 
 namespace {
 
@@ -153,10 +154,15 @@ std::string HoldsText(const CliJob& job, std::int64_t bytes) {
            " bytes: " + RecordsText(bytes / job.RecordBytes(), "whole ") + ")";
 }
 
-// The system's reason, or what a lock refused in plainer words.
-std::string ReasonText(RunOutcome outcome, int error) {
-    if (outcome == RunOutcome::OpenFailed && error == EBUSY)
+// The system's reason, or in plainer words what a lock refused and what
+// is no file at all.
+std::string ReasonText(const CliJob& job, RunOutcome outcome, int error) {
+    const platform::FileFault fault =
+        platform::FaultOf(platform::LastSystemError(error), job.output.c_str());
+    if (outcome == RunOutcome::OpenFailed && fault == platform::FileFault::Busy)
         return "another process is writing it";
+    if (fault == platform::FileFault::Console)
+        return "it is a console, not a file; give a file name, or - and redirect standard output";
     return std::strerror(error);
 }
 
@@ -329,7 +335,7 @@ int RunJob(const CliJob& job) {
         std::memcpy(summary.key, key, sizeof key);
         summary.path = job.output;
         if (!endedWhole && result.error != 0)
-            summary.error = ReasonText(outcome, result.error);
+            summary.error = ReasonText(job, outcome, result.error);
         if (stopSignal != 0)
             summary.signal = stop.name;
         std::fputs(JsonSummary(summary).c_str(), stderr);
@@ -337,7 +343,7 @@ int RunJob(const CliJob& job) {
     }
 
     const std::string name = OutputName(job);
-    const std::string reason = ReasonText(outcome, result.error);
+    const std::string reason = ReasonText(job, outcome, result.error);
     const std::string holds = HoldsText(job, BytesInFile(job, result));
     switch (outcome) {
     case RunOutcome::Success:

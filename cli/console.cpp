@@ -42,7 +42,10 @@ int StandardErrorColumns() {
 
 bool IsTerminal(int fd) {
 #ifdef _WIN32
-    return _isatty(fd) != 0;
+    // _isatty is true for every character device, NUL among them; only a
+    // console answers GetConsoleMode.
+    DWORD mode = 0;
+    return GetConsoleMode(HANDLE(_get_osfhandle(fd)), &mode) != 0;
 #else
     return isatty(fd) != 0;
 #endif

@@ -14,5 +14,6 @@ bool StandardErrorTakesEscapes();
 // error, asked afresh on every call; 0 when it is not one or cannot tell.
 int StandardErrorColumns();
 
-// True when descriptor fd is a terminal (a console on Windows).
+// True when descriptor fd is a terminal (on Windows a console, not any
+// other character device such as NUL).
 bool IsTerminal(int fd);

@@ -15,6 +15,9 @@ set(stage_dir ${PROJECT_BINARY_DIR}/package/${MORVANE_WIN_PACKAGE})
 set(installer_path ${PROJECT_BINARY_DIR}/${MORVANE_WIN_PACKAGE}-setup.exe)
 set(zip_path ${PROJECT_BINARY_DIR}/${MORVANE_WIN_PACKAGE}.zip)
 set(icon_path ${PROJECT_SOURCE_DIR}/res/morvane.ico)
+# The installer's PATH helper: in the installer and its uninstaller, never
+# installed and not in the zip.
+set(path_entry_path ${PROJECT_BINARY_DIR}/package/path-entry.exe)
 # The files of both, in the order of the zip's listing.
 set(MORVANE_WIN_FILES morvane.exe morvane-cli.exe LICENSE.txt README.txt)
 
@@ -38,11 +41,16 @@ foreach(program morvane morvane-cli)
         VERBATIM)
 endforeach()
 
+add_custom_command(OUTPUT ${path_entry_path}
+    COMMAND ${CMAKE_STRIP} -o ${path_entry_path} $<TARGET_FILE:path-entry>
+    DEPENDS path-entry
+    VERBATIM)
+
 find_program(MAKENSIS makensis)
 if(MAKENSIS)
     add_custom_command(OUTPUT ${installer_path}
         COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 ${PROJECT_BINARY_DIR}/package/morvane.nsi
-        DEPENDS ${stage_programs} ${PROJECT_BINARY_DIR}/package/morvane.nsi
+        DEPENDS ${stage_programs} ${path_entry_path} ${PROJECT_BINARY_DIR}/package/morvane.nsi
                 ${stage_dir}/LICENSE.txt ${stage_dir}/README.txt ${icon_path}
         COMMENT "Installer ${MORVANE_WIN_PACKAGE}-setup.exe"
         VERBATIM)

@@ -81,7 +81,7 @@ protected:
     CButton m_csvAlnum;
     CEdit m_csvFieldLen;
     // The run's progress target; after the three displays it refers to.
-    RunDisplays m_runDisplays{m_progress, m_percent, m_bytes};
+    RunDisplays m_runDisplays{*this, m_progress, m_percent, m_bytes};
 
     DECLARE_MESSAGE_MAP()
 
@@ -108,6 +108,8 @@ private:
     // in the bytes display and returns the line that tells them, to end
     // the failure's message with; "" otherwise.
     std::string ShowBytesInFile();
+    // The message of AnnounceRunEnd.
+    void ShowRunEnd();
     // Back to the idle face: inputs enabled, bar 0, percent "0", bytes
     // "000,000,000".
     void ResetAfterRun();

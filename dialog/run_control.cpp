@@ -11,12 +11,14 @@
 #include <cstring>
 #include <string>
 
+#include "dialog/file_reasons.h"
 #include "dialog/morvane_dlg.h"
 #include "engine/digit_groups.h"
 #include "engine/gen_settings.h"
 #include "engine/job.h"
 #include "engine/run_front.h"
 #include "platform/core/crt.h"
+#include "platform/core/file_errors.h"
 #include "platform/core/run_files.h"
 #include "platform/core/thread.h"
 
@@ -56,12 +58,13 @@ bool RunSizeFits(bool textShape) {
 }
 
 // A refusal's message; a named file that cannot be created is told with
-// its name and the system's reason (the empty field has a fault of its
-// own).
+// its name and the reason (the empty field has a fault of its own). The
+// failure is this thread's last, from the check just made.
 std::string RefusalText(const StartCheck& check, const char* path) {
     std::string text = StartFaultText(check.fault);
     if (check.fault == StartFault::CannotCreate)
-        text += std::string("\n") + path + "\n" + std::strerror(check.error);
+        text += std::string("\n") + path + "\n" +
+                FileReasonText(platform::LastSystemError(check.error), path);
     return text;
 }
 
@@ -99,6 +102,10 @@ StartCheck CMorvaneDlg::CheckStart(bool textShape, char* path, int pathSize) {
         return {StartFault::NoPath};
     if (std::strlen(path) != std::size_t(pathBytes) || HasControlCharacter(path))
         return {StartFault::PathCharacters};
+    // A name the system would make into another file, or into none (a
+    // device on Windows), is refused before anything is opened.
+    if (!platform::MakesFileNamed(path))
+        return {StartFault::CannotCreate, EINVAL};
     // A FIFO is not opened here: the open would wait for its reader on
     // this thread, and its close would hand that reader an empty stream.
     // The worker's open waits instead, and Esc stops it as it stops a run.
@@ -141,6 +148,8 @@ void CMorvaneDlg::StartRun(bool textShape) {
     m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     m_progress.SendMessage(PBM_SETPOS, 0, 0);
     m_percent.SetWindowText("0");
+    SetProgressBarState(TaskbarState::Normal);
+    SetProgressBarValue(0, 100);
     SetRunPath(RunParam, path);
 
     PrepareRun();
@@ -150,6 +159,7 @@ void CMorvaneDlg::StartRun(bool textShape) {
     if (!CreateThread(nullptr, 0, textShape ? TextRunThread : CsvRunThread, &RunParam, 0,
                       nullptr)) {
         RunState.active.store(0);
+        SetProgressBarState(TaskbarState::None);
         MessageBox("作成処理を開始できませんでした", "MORVANE", MB_OK);
         ResetAfterRun();
         return;
@@ -178,9 +188,22 @@ void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
 
 void CMorvaneDlg::AnnounceRunEnd() {
     // outcome was written before active was cleared, and active has been
-    // read as 0, so it is the ended run's.
+    // read as 0, so it is the ended run's. A failure stays on the taskbar
+    // button until its message is closed; any other end clears it first.
+    const RunOutcome outcome = RunState.outcome;
+    const bool failed = outcome != RunOutcome::None && outcome != RunOutcome::Success &&
+                        outcome != RunOutcome::Stopped;
+    if (outcome != RunOutcome::None)
+        SetProgressBarState(failed ? TaskbarState::Error : TaskbarState::None);
+    ShowRunEnd();
+    if (failed)
+        SetProgressBarState(TaskbarState::None);
+}
+
+void CMorvaneDlg::ShowRunEnd() {
     const auto withReason = [](const char* text) {
-        return std::string(text) + "\n" + std::strerror(RunState.error);
+        return std::string(text) + "\n" +
+               FileReasonText({RunState.error, RunState.errorCode}, RunParam.path);
     };
     switch (RunState.outcome) {
     case RunOutcome::Success:

@@ -1,5 +1,6 @@
 // The dialog's three run displays as the engine's progress target: the
-// progress bar, the percent display and the bytes display.
+// progress bar, the percent display and the bytes display; and the
+// dialog's taskbar button, which shows the percent with the bar.
 #pragma once
 
 #include "engine/run.h"
@@ -7,8 +8,8 @@
 
 class RunDisplays final : public RunProgress {
 public:
-    RunDisplays(CProgressCtrl& bar, CEdit& percent, CEdit& bytes)
-        : m_bar(bar), m_percent(percent), m_bytes(bytes) {}
+    RunDisplays(CDialog& owner, CProgressCtrl& bar, CEdit& percent, CEdit& bytes)
+        : m_owner(owner), m_bar(bar), m_percent(percent), m_bytes(bytes) {}
 
     // Called on the worker thread. Each update is a synchronous message to
     // the user-interface thread: the bar position (PBM_SETPOS), then the
@@ -22,6 +23,7 @@ public:
 private:
     void ShowBarAndPercent(int barPosition, int percent);
 
+    CDialog& m_owner;
     CProgressCtrl& m_bar;
     CEdit& m_percent;
     CEdit& m_bytes;

@@ -11,6 +11,7 @@
 
 #include "engine/gen_settings.h"
 #include "engine/job.h"
+#include "platform/core/file_errors.h"
 
 RunParamRecord RunParam;
 RunStateRecord RunState;
@@ -58,6 +59,7 @@ void RunFromRecords(const RunParamRecord& param, const Job& job,
     RunState.outcome = result.outcome;
     RunState.error = result.error;
     RunState.bytesInFile = result.bytesKept;
+    RunState.errorCode = platform::LastSystemError(result.error).code;
     if (result.opened) {
         RunState.bytesWritten = result.bytesWritten;
         RunState.running.store(0);
@@ -81,6 +83,7 @@ void PrepareRun() {
     RunState.outcome = RunOutcome::None;
     RunState.error = 0;
     RunState.bytesInFile = -1;
+    RunState.errorCode = 0;
     RunState.active.store(1, std::memory_order_release);
 }
 

@@ -44,6 +44,8 @@ struct RunStateRecord {
     // handed over, which a failure leaves partly staged), or -1 when that
     // cannot be told (a device); -1 after any other end.
     std::int64_t bytesInFile = -1;
+    // The system's code of that failure (platform::SystemError::code).
+    unsigned long errorCode = 0;
 };
 
 extern RunParamRecord RunParam;

@@ -195,6 +195,23 @@ CWinApp* AfxGetApp();
 // No command-line argument is read by the program.
 int AfxWinMain(int argc, char** argv);
 
+// --- Taskbar --------------------------------------------------------------
+
+// What a window's taskbar button shows of a long task, as Windows' taskbar
+// draws it: nothing, the task's progress, or the progress of a task that
+// failed (in the error colour).
+enum class TaskbarState { None, Normal, Error };
+
+// Where a dialog's taskbar progress goes: the back end's taskbar, or a
+// test's recorder (SetTaskbarProgressForTesting).
+class TaskbarProgress {
+public:
+    virtual ~TaskbarProgress() = default;
+    virtual void SetState(TaskbarState state) = 0;
+    // completed of total, shown in the Normal and Error states.
+    virtual void SetValue(int completed, int total) = 0;
+};
+
 // --- Dialogs --------------------------------------------------------------
 
 class CDataExchange {
@@ -261,6 +278,14 @@ public:
     BOOL IsIconic() const;
     void GetClientRect(CRect* rect) const;
 
+    // The dialog's button on the taskbar as a progress display, as MFC's
+    // frame windows offer it: its state, and its value (completed of
+    // total). Any thread may call them; they have taken effect when they
+    // return. Windows' taskbar draws them (ITaskbarList3); the Qt back end
+    // has no taskbar of its own to draw on and shows nothing.
+    void SetProgressBarState(TaskbarState state);
+    void SetProgressBarValue(int completed, int total);
+
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual void OnOK();
@@ -282,6 +307,9 @@ private:
     HBRUSH DispatchCtlColor(CDC* dc, CWnd* control, UINT type);
 
     BOOL CreateFromTemplate(bool modal);
+    // The back end's taskbar of this dialog's window; null when there is
+    // none (no window, or a desktop without one).
+    TaskbarProgress* BackEndTaskbar();
     UINT m_templateId;
     DialogWindow* m_window = nullptr;
     int m_endResult = 0;
@@ -304,6 +332,11 @@ struct MessageBoxRequest {
     UINT type;
 };
 void SetMessageBoxHookForTesting(std::function<int(const MessageBoxRequest&)> hook);
+
+// While set, the taskbar calls of every dialog go to recorder, on the
+// calling thread, instead of to the back end's taskbar. Null: the back
+// end's again.
+void SetTaskbarProgressForTesting(TaskbarProgress* recorder);
 
 // Timer periods are divided by this factor (1 by default), so tests can
 // run the dialog's timing faster without changing its logic.

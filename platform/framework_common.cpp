@@ -2,6 +2,7 @@
 // application object's bookkeeping, the dialog's routing of what its
 // window raises through the message map, and the test seams' settings.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -107,7 +108,24 @@ std::function<int(const MessageBoxRequest&)>& MessageBoxHook() {
     return hook;
 }
 unsigned g_timerSpeedup = 1;
+std::atomic<TaskbarProgress*> g_taskbarRecorder{nullptr};
 } // namespace
+
+void SetTaskbarProgressForTesting(TaskbarProgress* recorder) {
+    g_taskbarRecorder.store(recorder);
+}
+
+void CDialog::SetProgressBarState(TaskbarState state) {
+    TaskbarProgress* recorder = g_taskbarRecorder.load();
+    if (TaskbarProgress* taskbar = recorder ? recorder : BackEndTaskbar())
+        taskbar->SetState(state);
+}
+
+void CDialog::SetProgressBarValue(int completed, int total) {
+    TaskbarProgress* recorder = g_taskbarRecorder.load();
+    if (TaskbarProgress* taskbar = recorder ? recorder : BackEndTaskbar())
+        taskbar->SetValue(completed, total);
+}
 
 void SetMessageBoxHookForTesting(std::function<int(const MessageBoxRequest&)> hook) {
     MessageBoxHook() = std::move(hook);

@@ -7,6 +7,10 @@
 #   entry and the uninstall key are there, morvane-cli.exe writes the bytes
 #   of the Debian package's morvane-cli for the same key, and morvane.exe
 #   opens its dialog; the silent uninstaller leaves nothing of ours;
+# - the option "add MORVANE to PATH": off unless ticked (silent:
+#   /ADDTOPATH=1); a system PATH of more than 3,000 characters is kept
+#   whole, gets the folder at its end and is the same again after the
+#   uninstall;
 # - the installer, silent, into a folder of the user's choosing (Japanese)
 #   that holds a file of the user's: the uninstaller keeps it;
 # - the zip holds exactly its files, and its programs run from elsewhere;
@@ -152,6 +156,25 @@ uninstall_refused() {
         test -s "$menu/MORVANE.lnk" && wine reg query "$key" >/dev/null 2>&1
 }
 
+# The system's PATH and the user's, as the registry holds them; nothing
+# for a value that is not there.
+environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+path_of() { # KEY
+    { wine reg query "$1" /v Path 2>/dev/null || true; } | tr -d '\r' |
+        sed -n 's/^ *Path *REG_[A-Z_]*SZ *//p'
+}
+# A PATH as long as a machine with many tools has, and longer than NSIS's
+# strings: it must come through whole.
+long_path='%SystemRoot%\system32;%SystemRoot%;%SystemRoot%\System32\Wbem'
+for ((i = 0; ${#long_path} < 3200; i++)); do
+    long_path+=";C:\Program Files\Vendor $i\Tools\bin"
+done
+wine_path=$(path_of "$environment_key")
+wine reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null 2>&1
+check "a system PATH of ${#long_path} characters to begin with" \
+    test "$(path_of "$environment_key")" == "$long_path"
+user_path_before=$(path_of 'HKCU\Environment')
+
 check "the installer is a 64-bit program" \
     grep -q 'PE32+ executable (GUI) x86-64' <(file "$setup")
 
@@ -181,9 +204,44 @@ check "uninstall key: EstimatedSize $estimated KiB for $size_kib KiB of files" \
     test $((estimated - size_kib)) -ge -8 -a $((estimated - size_kib)) -le 8
 check "the installed programs work; no uninstall while one runs" \
     programs_work "$programs" uninstall_refused
+check "PATH is left alone unless asked" test "$(path_of "$environment_key")" == "$long_path"
 check "silent uninstall" uninstall "$programs"
 after=$(traces)
 check "nothing of ours is left" diff <(echo "$before") <(echo "$after")
+
+# Asked to add MORVANE to PATH: the folder is the system PATH's last entry,
+# the rest kept whole; the user's PATH is not touched; the uninstaller
+# takes away that entry and nothing else.
+check "silent install with /ADDTOPATH=1" wine "$setup" /S /ADDTOPATH=1
+check "the system PATH ends in the folder, the rest whole" \
+    test "$(path_of "$environment_key")" == "$long_path;$programs"
+check "the user's PATH is not touched" test "$(path_of 'HKCU\Environment')" == "$user_path_before"
+check "silent uninstall after /ADDTOPATH=1" uninstall "$programs"
+check "the system PATH is the same as before the install" \
+    test "$(path_of "$environment_key")" == "$long_path"
+check "nothing of ours is left after /ADDTOPATH=1" diff <(echo "$before") <(traces)
+
+# The folder on PATH already: the installer adds nothing, so the
+# uninstaller takes nothing away.
+wine reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$long_path;$programs" /f >/dev/null 2>&1
+check "silent install with /ADDTOPATH=1, the folder on PATH already" wine "$setup" /S /ADDTOPATH=1
+check "no second entry" test "$(path_of "$environment_key")" == "$long_path;$programs"
+check "silent uninstall, the folder on PATH before" uninstall "$programs"
+check "the entry that was there before stays" \
+    test "$(path_of "$environment_key")" == "$long_path;$programs"
+
+# A program started afterwards finds morvane-cli by its name. (With wine's
+# own PATH: wine cuts a PATH of thousands of characters short as it hands
+# it to a program it starts, which Windows does not.)
+wine reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$wine_path" /f >/dev/null 2>&1
+check "silent install with /ADDTOPATH=1, wine's own PATH" wine "$setup" /S /ADDTOPATH=1
+check "morvane-cli runs by its name from another folder" \
+    bash -c "cd '$work/out' && wine cmd /c 'morvane-cli --version' | tr -d '\r' | grep -qx 'morvane-cli $version'"
+check "silent uninstall, wine's own PATH" uninstall "$programs"
+check "wine's own PATH as before" test "$(path_of "$environment_key")" == "$wine_path"
+check "morvane-cli is not found by its name after the uninstall" \
+    bash -c "cd '$work/out' && ! wine cmd /c 'morvane-cli --version' 2>/dev/null | grep -q morvane"
+wine reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null 2>&1
 
 # Into a folder of the user's choosing that already holds a file of theirs.
 # (No space in it: wine would quote the argument, which Windows does not.)

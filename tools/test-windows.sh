@@ -30,12 +30,17 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMORVANE_BUILD_BENCH=OFF \
     -DMORVANE_GTEST_SOURCE_DIR=/usr/src/googletest
 # The prefix set up once, and one wine server for the test discovery at
-# build time and every test, rather than one started per program.
+# build time and every test, rather than one started per program (its
+# session's programs would hold the discovery's output open). The server
+# opens the files of every program: started without the superuser's
+# override of file permissions, a read-only file refuses it as Windows
+# refuses every user.
+wineserver -k 2>/dev/null || true
+tests/win32/without_override.sh wineserver -p 2>/dev/null || true
 wineboot -i >/dev/null 2>&1 || true
 # The dialog's font, which Windows has and wine has not, drawn in the
 # proportional IPA gothic: real Japanese text in the screenshots.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "MS UI Gothic" /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
-wineserver -p 2>/dev/null || true  # already running: that one serves
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 cmake --build "$build" --parallel
 # A test may die of wine itself ("wine client error: recvmsg: Connection
@@ -48,7 +53,7 @@ ctest --test-dir "$build" --output-on-failure --timeout 300 -j2 --repeat until-p
 set_dpi() {
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
     wineserver -k 2>/dev/null || true # a new server reads the resolution afresh
-    wineserver -p 2>/dev/null || true
+    tests/win32/without_override.sh wineserver -p 2>/dev/null || true
 }
 set_dpi 144
 (cd "$build/tests/win32" && MORVANE_SCREENSHOT_DIR=$PWD wine ./test_win32_dialog.exe --gtest_filter='*CaptionsFit*') ||
@@ -105,6 +110,40 @@ done
 version=$(wine "$exe" --version | tr -d '\r')
 [[ $version == "morvane-cli $(sed -n 's/^project(MORVANE VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]] ||
     { echo "FAIL: --version printed '$version'" >&2; failures=$((failures + 1)); }
+
+# Outputs that are no file, and a full disk, as Windows reports them.
+expect() { # DESCRIPTION STATUS TEXT COMMAND...: COMMAND exits STATUS and says TEXT (if any)
+    local what=$1 status=$2 text=$3 got=0
+    shift 3
+    checks=$((checks + 1))
+    "$@" >"$work/said" 2>&1 || got=$?
+    if [[ $got == "$status" ]] && { [[ -z $text ]] || grep -qF -- "$text" "$work/said"; }; then
+        echo "ok: $what"
+    else
+        echo "FAIL: $what (exit $got): $(tr -d '\r' <"$work/said")" >&2
+        failures=$((failures + 1))
+    fi
+}
+small_job=(text --records 10 --length 5 --seed 1700000000)
+# NUL is a character device but no console: standard output may go there.
+expect "standard output to NUL is written to" 0 "" \
+    wine cmd /c "$(winepath -w "$exe") ${small_job[*]} --quiet - > NUL"
+expect "a folder as the output is told as a folder" 1 "Is a directory" \
+    wine "$exe" "${small_job[@]}" "$work"
+expect "a console as the output is refused" 1 "it is a console, not a file" \
+    wine "$exe" "${small_job[@]}" CON
+# A disk that fills in the middle of a 100,000,000-byte write: the system
+# writes part of it, and then the disk is full. Only the superuser mounts
+# a small file system.
+if [[ $(id -u) == 0 ]] && mkdir -p "$work/small" && mount -t tmpfs -o size=8m tmpfs "$work/small"; then
+    expect "a disk that fills up is disk-full" 1 '"outcome":"disk-full"' \
+        wine "$exe" text --records 200000 --length 1000 --key 1,2,3,4 --json "$work/small/full.txt"
+    expect "a disk that fills up is told as full" 1 "disk full: " \
+        wine "$exe" text --records 200000 --length 1000 --key 1,2,3,4 "$work/small/full.txt"
+    umount "$work/small"
+else
+    echo "skipped: a disk that fills up (a small file system needs the superuser)"
+fi
 
 rm -rf "$work"
 echo "Windows build and tests: $((SECONDS - start)) s"

@@ -10,8 +10,12 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/core/file_errors.h"
+
 #ifdef _WIN32
 #include <share.h>
+
+#include "platform/core/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -62,7 +66,45 @@ void SetWriteObserver(WriteObserver observer) {
 }
 
 #ifdef _WIN32
+namespace {
+
+// Fails with errno error and the system's code, kept for LastSystemError.
+int Failed(int error, unsigned long code) {
+    KeepSystemError({error, code});
+    errno = error;
+    return -1;
+}
+
+// errno for a failed WriteFile, as the runtime's _write would set it, but
+// for a full disk always ENOSPC.
+int ErrnoOfWrite(DWORD code) {
+    switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+        return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        return EPIPE;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
+} // namespace
+
 int OpenRunOutput(const char* path, const std::atomic<std::int32_t>*) {
+    // A console is no output for a run's bytes; the system would open it.
+    if (!path || NamesConsole(path))
+        return Failed(EINVAL, ERROR_INVALID_NAME);
     // Denying others the right to write is the lock: a second run's open
     // fails before it can empty the file. The file is emptied only once
     // this open holds it.
@@ -70,9 +112,16 @@ int OpenRunOutput(const char* path, const std::atomic<std::int32_t>*) {
     const errno_t failure =
         _sopen_s(&fd, path, _O_WRONLY | _O_CREAT | _O_BINARY, _SH_DENYWR, _S_IREAD | _S_IWRITE);
     if (failure != 0) {
-        constexpr unsigned long kSharingViolation = 32; // ERROR_SHARING_VIOLATION
-        errno = failure == EACCES && _doserrno == kSharingViolation ? EBUSY : failure;
-        return -1;
+        const unsigned long code = _doserrno;
+        if (failure == EACCES && code == ERROR_SHARING_VIOLATION)
+            return Failed(EBUSY, code);
+        // Windows refuses to open a folder as it refuses a file it may not
+        // write; the runtime's errno says the latter.
+        const DWORD attributes = GetFileAttributesA(path);
+        if (failure == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return Failed(EISDIR, code);
+        return Failed(failure, code);
     }
     // A file that holds nothing is left alone: emptying it again would
     // only cost the file system work at the close.
@@ -81,9 +130,9 @@ int OpenRunOutput(const char* path, const std::atomic<std::int32_t>*) {
         status.st_size != 0) {
         const errno_t cut = _chsize_s(fd, 0);
         if (cut != 0) {
+            const unsigned long code = _doserrno;
             (_close)(fd);
-            errno = cut;
-            return -1;
+            return Failed(cut, code);
         }
     }
     return fd;
@@ -108,8 +157,29 @@ int SetFileLength(int fd, std::int64_t size) {
     return -1;
 }
 
+// The runtime's _write is not used: when the system writes fewer bytes
+// than asked (a disk that fills up), it returns -1 with the errno of
+// whatever error came last (wine's: EINVAL), and the bytes that did reach
+// the file go uncounted. WriteFile says how many it wrote; the rest is
+// asked for again, and then the full disk fails the write as such. Every
+// descriptor written here is in binary mode, so no line ends are to be
+// translated.
+int SystemWrite(int fd, const void* data, unsigned int count) {
+    const intptr_t handle = _get_osfhandle(fd);
+    if (handle == -1)
+        return Failed(EBADF, ERROR_INVALID_HANDLE);
+    if (count > unsigned(INT_MAX))
+        count = unsigned(INT_MAX);
+    DWORD written = 0;
+    if (!WriteFile(HANDLE(handle), data, count, &written, nullptr)) {
+        const DWORD code = GetLastError();
+        return Failed(ErrnoOfWrite(code), code);
+    }
+    return int(written);
+}
+
 int ObservedWrite(int fd, const void* data, unsigned int count) {
-    const int result = (_write)(fd, data, count);
+    const int result = SystemWrite(fd, data, count);
     if (WriteObserver observer = g_writeObserver.load()) {
         const int saved = errno;
         observer(fd, count, result);

@@ -13,3 +13,7 @@
 // Empty leftovers of 16-bit pointers; the program uses the words as names.
 #undef far
 #undef near
+// A user's disk quota used up; missing from MinGW's headers.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif

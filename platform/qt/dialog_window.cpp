@@ -662,6 +662,11 @@ void CDialog::GetClientRect(CRect* rect) const {
         *rect = m_window ? CRect{0, 0, m_window->width(), m_window->height()} : CRect{};
 }
 
+TaskbarProgress* CDialog::BackEndTaskbar() {
+    // Qt offers no taskbar progress on any desktop it runs this dialog on.
+    return nullptr;
+}
+
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
     auto* dialog = pDX ? dynamic_cast<CDialog*>(pDX->m_pDlgWnd) : nullptr;
     CWnd* item = dialog ? dialog->GetDlgItem(id) : nullptr;

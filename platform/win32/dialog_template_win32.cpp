@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/dialog_template.h"
-#include "platform/win32/text_utf16.h"
+#include "platform/core/text_utf16.h"
 #include "platform/win32/win32_access.h"
 
 namespace {

@@ -10,9 +10,11 @@
 
 #include "platform/backend.h"
 #include "platform/dialog_template.h"
-#include "platform/win32/text_utf16.h"
+#include "platform/core/text_utf16.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_private.h"
+
+#include <shobjidl.h>
 
 // --- Windows --------------------------------------------------------------
 
@@ -140,6 +142,7 @@ void DialogWindow::attach(HWND hwnd) {
 }
 
 void DialogWindow::detach() {
+    m_taskbar.release();
     for (CWnd* member : m_bound)
         member->Detach();
     m_bound.clear();
@@ -250,6 +253,9 @@ INT_PTR DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             m_hwnd, DWLP_MSGRESULT,
             ShowMessageBoxNow(m_hwnd, *reinterpret_cast<const MessageBoxRequest*>(lParam)));
         return TRUE;
+    case kTaskbarCall:
+        m_taskbar.apply(*reinterpret_cast<const Win32Taskbar::Call*>(lParam));
+        return TRUE;
     case WM_NCDESTROY:
         SetWindowLongPtrW(m_hwnd, DWLP_USER, 0);
         detach();
@@ -259,7 +265,82 @@ INT_PTR DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// --- The taskbar button ---------------------------------------------------
+
+Win32Taskbar::~Win32Taskbar() {
+    release();
+}
+
+void Win32Taskbar::SetState(TaskbarState state) {
+    deliver({true, state, 0, 0});
+}
+
+void Win32Taskbar::SetValue(int completed, int total) {
+    deliver({false, TaskbarState::None, completed, total});
+}
+
+void Win32Taskbar::deliver(const Call& call) {
+    HWND hwnd = m_window.hwnd();
+    if (!hwnd)
+        return;
+    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+        SendMessageW(hwnd, kTaskbarCall, 0, LPARAM(&call));
+    else
+        apply(call);
+}
+
+void Win32Taskbar::apply(const Call& call) {
+    HWND hwnd = m_window.hwnd();
+    if (!hwnd)
+        return;
+    // Made on first use, on the dialog's thread, in its apartment; tried
+    // once: where the shell offers none, the button shows nothing.
+    if (!m_tried) {
+        m_tried = true;
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        m_comStarted = SUCCEEDED(com);
+        ITaskbarList3* list = nullptr;
+        if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_ITaskbarList3, reinterpret_cast<void**>(&list)))) {
+            if (SUCCEEDED(list->HrInit()))
+                m_list = list;
+            else
+                list->Release();
+        }
+    }
+    if (!m_list)
+        return;
+    if (!call.isState) {
+        m_list->SetProgressValue(hwnd, ULONGLONG(std::max(call.completed, 0)),
+                                 ULONGLONG(std::max(call.total, 1)));
+        return;
+    }
+    TBPFLAG flag = TBPF_NOPROGRESS;
+    if (call.state == TaskbarState::Normal)
+        flag = TBPF_NORMAL;
+    else if (call.state == TaskbarState::Error)
+        flag = TBPF_ERROR;
+    m_list->SetProgressState(hwnd, flag);
+}
+
+void Win32Taskbar::release() {
+    if (m_list) {
+        if (HWND hwnd = m_window.hwnd())
+            m_list->SetProgressState(hwnd, TBPF_NOPROGRESS);
+        m_list->Release();
+        m_list = nullptr;
+    }
+    if (m_comStarted)
+        CoUninitialize();
+    m_comStarted = false;
+    m_tried = false;
+}
+
 // --- CDialog --------------------------------------------------------------
+
+TaskbarProgress* CDialog::BackEndTaskbar() {
+    return m_window && m_window->hwnd() ? &m_window->taskbar() : nullptr;
+}
 
 BOOL CDialog::Create() {
     return CreateFromTemplate(false);

@@ -10,7 +10,38 @@
 
 #include "platform/framework.h"
 
+struct ITaskbarList3;
 class DialogWindow;
+
+// The dialog's taskbar button, through the shell's ITaskbarList3. Calls
+// from another thread are sent to the dialog's thread, where the shell's
+// object lives; one that cannot be had (no shell, no taskbar) makes every
+// call do nothing.
+class Win32Taskbar final : public TaskbarProgress {
+public:
+    explicit Win32Taskbar(DialogWindow& window) : m_window(window) {}
+    ~Win32Taskbar() override;
+    void SetState(TaskbarState state) override;
+    void SetValue(int completed, int total) override;
+
+    struct Call {
+        bool isState;
+        TaskbarState state;
+        int completed, total;
+    };
+    // Makes call on the dialog's thread.
+    void apply(const Call& call);
+    // Lets go of the shell's object, as the window goes.
+    void release();
+
+private:
+    void deliver(const Call& call);
+
+    DialogWindow& m_window;
+    ITaskbarList3* m_list = nullptr;
+    bool m_tried = false;
+    bool m_comStarted = false;
+};
 
 // A window as the program's CWnd sees it. Every call may come from any
 // thread: the messages go through SendMessageW, which the window's own
@@ -67,6 +98,8 @@ public:
     void endWith(int result);
     int endResult() const { return m_endResult; }
 
+    Win32Taskbar& taskbar() { return m_taskbar; }
+
     // The dialog's colour handler's answer for a control asking with that
     // colour message, with the text colour and mode it set applied to hdc.
     HBRUSH answerColours(UINT message, HDC hdc, HWND control);
@@ -85,6 +118,7 @@ private:
     std::vector<CWnd*> m_bound;
     std::set<UINT_PTR> m_timers;
     int m_endResult = 0;
+    Win32Taskbar m_taskbar{*this};
 };
 
 // Shows the box owned by owner (or by none) on this thread, or hands it to
@@ -94,3 +128,5 @@ int ShowMessageBoxNow(HWND owner, const MessageBoxRequest& request);
 // A private message of the dialog: show the MessageBoxRequest in lParam on
 // the dialog's own thread and return the button pressed.
 constexpr UINT kShowMessageBox = WM_APP + 1;
+// Another: make the Win32Taskbar::Call in lParam on the dialog's thread.
+constexpr UINT kTaskbarCall = WM_APP + 2;

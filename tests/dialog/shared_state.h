@@ -14,5 +14,6 @@ inline void ResetSharedState() {
     RunState.outcome = RunOutcome::None;
     RunState.error = 0;
     RunState.bytesInFile = -1;
+    RunState.errorCode = 0;
     RunParam.path[0] = '\0';
 }

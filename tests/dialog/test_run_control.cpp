@@ -206,10 +206,10 @@ private slots:
         // {path} stands for the path that was given.
         QTest::newRow("missing folder")
             << true << int(IDC_TEXT_PATH) << "missing/out.txt"
-            << "ファイルを作成できませんでした\n{path}\nNo such file or directory" << false;
+            << "ファイルを作成できませんでした\n{path}\n指定したフォルダーがありません" << false;
         QTest::newRow("folder as the file")
             << false << int(IDC_CSV_PATH) << "."
-            << "ファイルを作成できませんでした\n{path}\nIs a directory" << true;
+            << "ファイルを作成できませんでした\n{path}\nフォルダーが指定されています" << true;
         QTest::newRow("negative record length")
             << true << int(IDC_TEXT_RECLEN) << "-5"
             << "レコード長は0から2047483648の範囲で指定してください" << true;
@@ -696,7 +696,7 @@ private slots:
         } else {
             QCOMPARE(f.boxes.size(), std::size_t(1));
             QCOMPARE(f.boxes[0].text,
-                     "ファイルを作成できませんでした\n" + path + "\nFile name too long");
+                     "ファイルを作成できませんでした\n" + path + "\nファイル名が長すぎます");
             QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
             QCOMPARE(RunState.active.load(), 0);
         }

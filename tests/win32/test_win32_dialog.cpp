@@ -18,7 +18,7 @@
 #include "engine/clock_key.h"
 #include "engine/run_front.h"
 #include "platform/dialog_template.h"
-#include "platform/win32/text_utf16.h"
+#include "platform/core/text_utf16.h"
 #include "platform/win32/win32_access.h"
 #include "screenshot.h"
 #include "tests/dialog/shared_state.h"
@@ -376,6 +376,107 @@ TEST_F(Win32Dialog, PathsAreReadWholeAndRefusalsComeFirst) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "レコード件数は0以上の値を指定してください");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(path)));
+}
+
+// Why a file cannot be made, with the causes made real under Windows' own
+// rules, against the whole text of the box: the cause is decided from the
+// system's error code and the path, so a folder is told as a folder, and
+// names Windows would make into a device or another name are refused
+// before anything is opened.
+TEST_F(Win32Dialog, TellsWhyAFileCannotBeMade) {
+    std::filesystem::create_directories(folder / std::filesystem::u8path("フォルダー"));
+    const std::string readOnly = pathOf("readonly.txt");
+    std::ofstream(std::filesystem::u8path(readOnly)) << "keep me";
+    ASSERT_TRUE(SetFileAttributesW(Utf16(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE writer =
+        CreateFileW(Utf16(readOnly).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    ASSERT_EQ(writer, INVALID_HANDLE_VALUE)
+        << "the wine server writes read-only files: it overrides file permissions (start it "
+           "with tests/win32/without_override.sh, as tools/test-windows.sh does)";
+    // Another program writing a file, and sharing it for reading only.
+    const std::string busy = pathOf("busy.txt");
+    HANDLE holder = CreateFileW(Utf16(busy).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    const std::string notAllowed = "この名前はファイル名に使えません";
+    const struct {
+        std::string path;
+        std::string reason; // "": a message of its own
+        std::string message;
+    } kCases[] = {
+        {pathOf("no-such-folder\\a.txt"), "指定したフォルダーがありません", ""},
+        {pathOf("フォルダー"), "フォルダーが指定されています", ""},
+        {readOnly, "読み取り専用のファイルです", ""},
+        {busy, "", "このファイルは他のプログラムが書き込み中です"},
+        {"CON", notAllowed, ""},
+        {"NUL", notAllowed, ""},
+        {"COM1", notAllowed, ""},
+        {pathOf("nul.txt"), notAllowed, ""},
+        {pathOf("a<b.txt"), notAllowed, ""},
+        // A stream of the file "a" to NTFS (path concatenation would take
+        // "a:" for a drive).
+        {Utf8(folder.wstring()) + "\\a:b.txt", notAllowed, ""},
+        {pathOf("dot."), notAllowed, ""},
+        {pathOf("space "), notAllowed, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.path);
+        boxes.clear();
+        setText(IDC_TEXT_PATH, c.path);
+        press(IDC_MAKE_TEXT);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  c.reason.empty() ? c.message
+                                   : "ファイルを作成できませんでした\n" + c.path + "\n" + c.reason);
+        EXPECT_EQ(boxes[0].caption, "MORVANE");
+        EXPECT_EQ(RunState.active.load(), 0);
+    }
+    CloseHandle(holder);
+    // Nothing was made under another name, and the read-only file is whole.
+    EXPECT_FALSE(std::filesystem::exists(folder / "dot"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "space"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "a"));
+    EXPECT_EQ(ReadFile(std::filesystem::u8path(readOnly)), "keep me");
+    SetFileAttributesW(Utf16(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The refusal as the system's own message box shows it, kept as a
+// screenshot for a person to look at: a folder given as the output.
+TEST_F(Win32Dialog, RefusalBoxAsShown) {
+    const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "MORVANE_SCREENSHOT_DIR is not set";
+    SetMessageBoxHookForTesting(nullptr);
+    std::filesystem::create_directories(folder / std::filesystem::u8path("フォルダー"));
+    setText(IDC_TEXT_PATH, pathOf("フォルダー"));
+    ShowWindow(hwnd, SW_SHOW);
+    PumpUntil(
+        hwnd, [] { return false; }, 200);
+    static std::string file;
+    static std::string shown;
+    static bool saved;
+    file = std::string(dir) + "/refusal_folder_win32.png";
+    shown.clear();
+    saved = false;
+    // Looks for the box while its own loop runs, takes it and closes it.
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = FindWindowW(L"#32770", L"MORVANE");
+        if (!box)
+            return;
+        KillTimer(nullptr, id);
+        wchar_t text[1024] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 1024);
+        shown = Utf8(text);
+        saved = SaveWindowPng(box, file);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    press(IDC_MAKE_TEXT); // returns once the box is closed
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(shown, "ファイルを作成できませんでした\n" + pathOf("フォルダー") +
+                         "\nフォルダーが指定されています");
 }
 
 // The message box carries its buttons and returns the answer; asked from

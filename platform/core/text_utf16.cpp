@@ -1,6 +1,6 @@
-#include "platform/win32/text_utf16.h"
+#include "platform/core/text_utf16.h"
 
-#include "platform/wintypes.h"
+#include "platform/core/windows_api.h"
 
 std::wstring Utf16(std::string_view utf8) {
     if (utf8.empty())

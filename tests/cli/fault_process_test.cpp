@@ -40,6 +40,16 @@ protected:
         }
     }
 
+    // The job of a run long enough to be caught while it writes, and the
+    // arguments of that run into path.
+    const std::vector<std::string> longJob = {"text", "--key", "1,2,3,4"};
+    static constexpr const char* kLongRecords = "100000000";
+    std::vector<std::string> LongRun(const std::string& path) const {
+        std::vector<std::string> args = longJob;
+        args.insert(args.end(), {"--records", kLongRecords, "--quiet", path});
+        return args;
+    }
+
     // verify's exit status for path against the given job with records.
     int Verify(const std::vector<std::string>& job, long long records, const std::string& path) {
         std::vector<std::string> args = {"verify"};
@@ -138,10 +148,7 @@ TEST_F(CliFaultTest, ClosedStandardDescriptorsTakeNothingOfTheData) {
 // nothing: the first run's file is still exactly its own records.
 TEST_F(CliFaultTest, SecondRunOnALockedFileFailsAndTouchesNothing) {
     const std::string path = Path("locked.txt");
-    const std::vector<std::string> job = {"text", "--key", "1,2,3,4"};
-    std::vector<std::string> first = job;
-    first.insert(first.end(), {"--records", "100000000", "--quiet", path});
-    CliProcess writer(first);
+    CliProcess writer(LongRun(path));
     WaitForBytes(path);
 
     struct Case {
@@ -167,7 +174,7 @@ TEST_F(CliFaultTest, SecondRunOnALockedFileFailsAndTouchesNothing) {
         }
     }
     // Once the first run has closed it, the file is free again.
-    StopAndExpectItsRecordsAlone(writer, job, path);
+    StopAndExpectItsRecordsAlone(writer, longJob, path);
 }
 
 // Standard output sent to a file is that file, and locked as a named one
@@ -176,7 +183,6 @@ TEST_F(CliFaultTest, SecondRunOnALockedFileFailsAndTouchesNothing) {
 // goes with the run, though the shell keeps the file open.
 TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
     const std::string path = Path("mix.txt");
-    const std::vector<std::string> job = {"text", "--key", "1,2,3,4"};
     struct Case {
         const char* name;
         bool firstToStandardOutput;
@@ -195,10 +201,8 @@ TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
         // here until the case ends, as a shell's "exec 3>" would keep it.
         const int shellFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(shellFd, 0);
-        std::vector<std::string> first = job;
-        first.insert(first.end(), {"--records", "100000000", "--quiet"});
-        first.push_back(c.firstToStandardOutput ? "-" : path);
-        CliProcess writer(first, {c.firstToStandardOutput ? shellFd : -1, -1});
+        CliProcess writer(LongRun(c.firstToStandardOutput ? "-" : path),
+                          {c.firstToStandardOutput ? shellFd : -1, -1});
         WaitForBytes(path);
 
         std::vector<std::string> second = {"text", "--key", "5,6,7,8", "--records", "10"};
@@ -222,7 +226,7 @@ TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
 
         // The first run has ended: the file is free again, though the
         // shell's descriptor of it is still open.
-        StopAndExpectItsRecordsAlone(writer, job, path);
+        StopAndExpectItsRecordsAlone(writer, longJob, path);
         ::close(shellFd);
     }
 }
@@ -273,12 +277,10 @@ TEST_F(CliFaultTest, StandardErrorThatIsTheOutputIsRefused) {
 // goes on untouched.
 TEST_F(CliFaultTest, CheckOfAFileBeingWrittenIsRefused) {
     const std::string path = Path("moving.txt");
-    const std::vector<std::string> job = {"text", "--key", "1,2,3,4"};
-    std::vector<std::string> first = job;
-    first.insert(first.end(), {"--records", "100000000", "--quiet", path});
-    CliProcess writer(first);
+    CliProcess writer(LongRun(path));
     WaitForBytes(path);
-    const std::string check = "exec \"$MORVANE_CLI\" verify text --key 1,2,3,4 --records 100000000";
+    const std::string check =
+        "exec \"$MORVANE_CLI\" verify text --key 1,2,3,4 --records " + std::string(kLongRecords);
     struct Case {
         std::string tail;
         std::string name;
@@ -302,7 +304,7 @@ TEST_F(CliFaultTest, CheckOfAFileBeingWrittenIsRefused) {
         }
     }
     // Once the run has ended, the check reads the file.
-    StopAndExpectItsRecordsAlone(writer, job, path);
+    StopAndExpectItsRecordsAlone(writer, longJob, path);
 }
 
 // A file-size limit set by the shell: the write past it fails (EFBIG)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/char_kernels.h"
-#include "engine/gen_settings.h"
+#include "engine/char_mode.h"
 #include "engine/mt19937_64.h"
 
 namespace {

@@ -40,7 +40,6 @@
 #include "cli/console.h"
 #include "cli/progress_line.h"
 #include "engine/digit_groups.h"
-#include "engine/gen_settings.h"
 #include "engine/run.h"
 #include "platform/core/run_files.h"
 

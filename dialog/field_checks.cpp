@@ -14,8 +14,10 @@
 
 namespace {
 
-// Room for what the fields can hold (10 characters of up to four bytes).
+// Room for what the fields can hold: their limit of characters, each of
+// up to four bytes, and a zero.
 constexpr int kFieldBytes = 64;
+static_assert(kFieldBytes > int(kNumberFieldChars) * 4);
 
 struct FieldRule {
     const CEdit& field;

@@ -111,11 +111,8 @@ BOOL CMorvaneDlg::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_BIG, LPARAM(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, LPARAM(m_hIcon));
 
-    m_textCount.SetLimitText(10);
-    m_textRecLen.SetLimitText(10);
-    m_csvCount.SetLimitText(10);
-    m_csvFields.SetLimitText(10);
-    m_csvFieldLen.SetLimitText(10);
+    for (CEdit* field : {&m_textCount, &m_textRecLen, &m_csvCount, &m_csvFields, &m_csvFieldLen})
+        field->SetLimitText(kNumberFieldChars);
 
     // Each of the first five raises EN_CHANGE, whose handler recomputes
     // the shape's sizes before the next text is set.
@@ -130,8 +127,8 @@ BOOL CMorvaneDlg::OnInitDialog() {
     m_textPath.SetWindowText(DefaultPath("SAMPLE.txt").c_str());
     m_csvPath.SetWindowText(DefaultPath("SAMPLE.csv").c_str());
 
-    m_textPath.SetLimitText(kPathFieldChars);
-    m_csvPath.SetLimitText(kPathFieldChars);
+    m_textPath.SetLimitText(UINT(kRunPathChars));
+    m_csvPath.SetLimitText(UINT(kRunPathChars));
 
     m_percent.SetWindowText("0");
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dialog/dialog_boxes.h"
 #include "dialog/run_displays.h"
 #include "dialog/start_faults.h"
 #include "platform/framework.h"
@@ -12,8 +13,9 @@
 
 // The timer that watches a run.
 constexpr UINT_PTR RUN_TIMER_ID = 100;
-// The most characters a path field takes.
-constexpr UINT kPathFieldChars = 260;
+// The most characters a count or length field takes. (The path fields
+// take kRunPathChars, the run record's limit: engine/run_front.h.)
+constexpr UINT kNumberFieldChars = 10;
 
 // Where an icon of iconExtent pixels goes to sit centred in clientExtent
 // pixels: (client - icon + 1) / 2, truncated toward zero, so a client two
@@ -117,6 +119,10 @@ private:
     // Asks whether to stop the run that writes; Yes asks the run to end
     // on a whole record.
     void AskToStopRun();
+
+    // Shows the box of subject with more after its text, and returns the
+    // button pressed; 0 when the subject shows no box.
+    int ShowBox(BoxSubject subject, const std::string& more = "");
 
     // Set when the window was destroyed from outside: the next end of a
     // run ends the dialog after its announcement.

@@ -27,12 +27,10 @@ namespace {
 constexpr UINT kFirstCheckMs = 2000;
 constexpr UINT kLaterCheckMs = 999;
 
-// Room for the whole text a path field can hold: its character limit at
-// the four bytes of UTF-8 the widest character takes, and a zero.
-constexpr int kPathBufferBytes = int(kPathFieldChars) * 4 + 1;
-
-// Every text the field takes fits the run record's path.
-static_assert(std::size_t(kPathBufferBytes) <= sizeof RunParamRecord::path);
+// Room for the whole text a path field can hold: the run record's path,
+// which has room for the field's limit of characters at the four bytes of
+// UTF-8 the widest takes, and a zero.
+constexpr int kPathBufferBytes = int(sizeof RunParamRecord::path);
 
 // A line break or another control character pasted into the path would
 // end up in the file's name.
@@ -43,6 +41,10 @@ bool HasControlCharacter(const char* path) {
     return false;
 }
 
+JobKind KindOf(bool textShape) {
+    return textShape ? JobKind::Text : JobKind::Csv;
+}
+
 bool RunInProgress() {
     return RunState.active.load() == 1 || RunState.running.load() == 1;
 }
@@ -50,22 +52,18 @@ bool RunInProgress() {
 // A file whose size leaves the 64-bit range cannot be shown in the size
 // display, and a run of it would never reach its first progress step.
 bool RunSizeFits(bool textShape) {
-    const Job job = textShape ? Job::Text(GenSettings.textRecordCount, GenSettings.textRecordLength,
-                                          CharMode::Alphanumeric)
-                              : Job::Csv(GenSettings.csvRecordCount, GenSettings.csvFieldCount,
-                                         GenSettings.csvFieldLength, CharMode::Alphanumeric);
-    return job.SizeFits();
+    return StoredJob(GenSettings, KindOf(textShape)).SizeFits();
 }
 
-// A refusal's message; a named file that cannot be created is told with
-// its name and the reason (the empty field has a fault of its own). The
-// failure is this thread's last, from the check just made.
-std::string RefusalText(const StartCheck& check, const char* path) {
-    std::string text = StartFaultText(check.fault);
-    if (check.fault == StartFault::CannotCreate)
-        text += std::string("\n") + path + "\n" +
-                FileReasonText(platform::LastSystemError(check.error), path);
-    return text;
+// What a refusal's box tells after its text: a named file that cannot be
+// created is told with its name and the reason (the empty field has a
+// fault of its own). The failure is this thread's last, from the check
+// just made.
+std::string RefusalDetail(const StartCheck& check, const char* path) {
+    if (check.fault != StartFault::CannotCreate)
+        return "";
+    return std::string("\n") + path + "\n" +
+           FileReasonText(platform::LastSystemError(check.error), path);
 }
 
 } // namespace
@@ -139,11 +137,11 @@ void CMorvaneDlg::StartRun(bool textShape) {
     char path[kPathBufferBytes] = {};
     const StartCheck check = CheckStart(textShape, path, int(sizeof path));
     if (check.fault != StartFault::None) {
-        MessageBox(RefusalText(check, path).c_str(), "MORVANE", MB_OK);
+        ShowBox(check.fault, RefusalDetail(check, path));
         return;
     }
 
-    m_runRecordBytes = (textShape ? GenSettings.textRecordLength : GenSettings.csvRecordLength) + 2;
+    m_runRecordBytes = StoredJob(GenSettings, KindOf(textShape)).RecordBytes();
     EnableInputs(FALSE);
     m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     m_progress.SendMessage(PBM_SETPOS, 0, 0);
@@ -160,7 +158,7 @@ void CMorvaneDlg::StartRun(bool textShape) {
                       nullptr)) {
         RunState.active.store(0);
         SetProgressBarState(TaskbarState::None);
-        MessageBox("作成処理を開始できませんでした", "MORVANE", MB_OK);
+        ShowBox(DialogMoment::WorkerNotStarted);
         ResetAfterRun();
         return;
     }
@@ -201,44 +199,26 @@ void CMorvaneDlg::AnnounceRunEnd() {
 }
 
 void CMorvaneDlg::ShowRunEnd() {
-    const auto withReason = [](const char* text) {
-        return std::string(text) + "\n" +
-               FileReasonText({RunState.error, RunState.errorCode}, RunParam.path);
-    };
-    switch (RunState.outcome) {
-    case RunOutcome::Success:
-        MessageBox("データファイルが作成されました", RunParam.path, MB_OK);
-        break;
-    case RunOutcome::DiskFull:
-        MessageBox(("DISK IS FULL" + ShowBytesInFile()).c_str(), "MORVANE", MB_OK);
-        break;
-    case RunOutcome::WriteFailed:
-        MessageBox((withReason("ファイルの書き込みに失敗しました") + ShowBytesInFile()).c_str(),
-                   "MORVANE", MB_OK);
-        break;
-    case RunOutcome::OpenFailed:
-        MessageBox(withReason("ファイルを開けませんでした").c_str(), "MORVANE", MB_OK);
-        break;
-    case RunOutcome::NoMemory:
-        MessageBox("メモリが不足しているため作成できませんでした", "MORVANE", MB_OK);
-        break;
-    case RunOutcome::Refused:
-        MessageBox("設定値が範囲外のため作成できませんでした", "MORVANE", MB_OK);
-        break;
-    case RunOutcome::None:
-        // No run has ended (a stray tick of the run timer): nothing to tell.
-        break;
-    case RunOutcome::Stopped: {
+    // The outcome's box (none when no run has ended: a stray tick of the
+    // run timer), with the lines that only this run can tell.
+    const RunOutcome outcome = RunState.outcome;
+    std::string more;
+    if (outcome == RunOutcome::WriteFailed || outcome == RunOutcome::OpenFailed) {
+        more += '\n';
+        more += FileReasonText({RunState.error, RunState.errorCode}, RunParam.path);
+    }
+    if (outcome == RunOutcome::DiskFull || outcome == RunOutcome::WriteFailed)
+        more += ShowBytesInFile();
+    if (outcome == RunOutcome::Stopped) {
         // Everything handed over was written out before the close, and
         // the file ends on a whole record.
         const std::int64_t bytes = RunState.bytesWritten;
         const std::int64_t records = m_runRecordBytes > 0 ? bytes / m_runRecordBytes : 0;
-        const std::string text = "作成を中止しました\n" + DigitGroups(records) + " レコード、" +
-                                 DigitGroups(bytes) + " バイトを書き込みました";
-        MessageBox(text.c_str(), RunParam.path, MB_OK);
-        break;
+        more += '\n';
+        more +=
+            DigitGroups(records) + " レコード、" + DigitGroups(bytes) + " バイトを書き込みました";
     }
-    }
+    ShowBox(outcome, more);
 }
 
 std::string CMorvaneDlg::ShowBytesInFile() {
@@ -280,7 +260,7 @@ void CMorvaneDlg::AskToStopRun() {
     // The box is modal and keeps serving the worker's display updates, so
     // the run goes on writing while the user decides.
     m_askingStop = true;
-    const int answer = MessageBox("作成を中止しますか？", "MORVANE", MB_YESNO);
+    const int answer = ShowBox(DialogMoment::AskToStop);
     m_askingStop = false;
     if (answer == IDYES && RunInProgress())
         RunState.stopRequested.store(1);

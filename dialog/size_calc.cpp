@@ -14,8 +14,10 @@
 #include "platform/core/crt.h"
 
 namespace {
-// Room for what the fields can hold (10 characters) with plenty to spare.
+// Room for the leading digits the conversion reads (at most the field's
+// limit of characters) and a zero, with plenty to spare.
 constexpr int kFieldBuffer = 32;
+static_assert(kFieldBuffer > int(kNumberFieldChars));
 } // namespace
 
 void CMorvaneDlg::RecalcTextSize() {
@@ -24,8 +26,8 @@ void CMorvaneDlg::RecalcTextSize() {
     m_textCount.GetWindowText(countText, kFieldBuffer);
     m_textRecLen.GetWindowText(lengthText, kFieldBuffer);
 
-    Job::Text(_atoi64(countText), _atoi64(lengthText), GenSettings.textMode.load())
-        .Store(GenSettings);
+    StoreJob(Job::Text(_atoi64(countText), _atoi64(lengthText), GenSettings.textMode.load()),
+             GenSettings);
 
     // A zero count or length shows the bare "0", whatever the product.
     if (GenSettings.textRecordLength == 0 || GenSettings.textRecordCount == 0)
@@ -37,7 +39,7 @@ void CMorvaneDlg::RecalcTextSize() {
 bool CMorvaneDlg::RecalcCsvSize() {
     const StartFault fault = RecomputeCsvSize();
     if (fault != StartFault::None) {
-        MessageBox(StartFaultText(fault), "MORVANE", MB_OK);
+        ShowBox(fault);
         return false;
     }
     return true;
@@ -55,10 +57,10 @@ StartFault CMorvaneDlg::RecomputeCsvSize() {
         Job::Csv(platform::SaturatingAtoi(countText), platform::SaturatingAtoi(fieldsText),
                  platform::SaturatingAtoi(lengthText), GenSettings.csvMode.load());
     // Stored before the check, and kept whatever it decides.
-    job.StoreShape(GenSettings);
+    StoreJobShape(job, GenSettings);
     if (job.RunFault() == JobFault::FieldLengthTooLong)
         return StartFault::FieldLengthTooLong;
-    job.Store(GenSettings);
+    StoreJob(job, GenSettings);
 
     if (GenSettings.csvRecordCount != 0 && GenSettings.csvFieldCount != 0) {
         // The record length must be in its display before the digit-group

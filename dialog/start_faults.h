@@ -1,7 +1,7 @@
 // Why a start command refuses to start a run, and what it tells the user.
 // The command looks for the faults in the order of its checks (the field
 // texts, then the values the recompute stored, then the path and the
-// file), and tells the first it finds with its message from one table.
+// file), and tells the first it finds in its box (dialog_boxes.h).
 // A refused start touches no file: the file is created only by the last
 // check, and only when every check before it has passed.
 #pragma once
@@ -39,6 +39,3 @@ struct StartCheck {
     StartFault fault = StartFault::None;
     int error = 0;
 };
-
-// The message of fault (for CannotCreate its first line); "" for None.
-const char* StartFaultText(StartFault fault);

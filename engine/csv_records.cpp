@@ -10,14 +10,13 @@
 
 #include "engine/char_kernels.h"
 
-CsvRecords::CsvRecords(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode,
-                       std::int32_t fieldLength, std::int64_t fieldCount)
-    : RecordBatches(output, modes, fixedMode), m_length(fieldLength), m_fields(fieldCount),
-      // No fields, no bytes; past the largest block the record goes chunk
-      // by chunk anyway, and the product stays in range.
-      m_recordBytes(fieldCount >= 1 && fieldCount <= INT32_MAX ? fieldCount * (fieldLength + 1) + 1
-                                                               : 0),
-      m_fieldsPerFill(fieldLength == 0 ? INT64_MAX : kScratchBytes / fieldLength) {}
+CsvRecords::CsvRecords(RunOutput& output, const std::atomic<CharMode>* modes, const Job& job)
+    : RecordBatches(output, modes, job.mode), m_length(std::int32_t(job.fieldLength)),
+      m_fields(job.fields),
+      // No fields, no bytes. A record past the largest block (a count at
+      // its 64-bit bound among them) goes chunk by chunk anyway.
+      m_recordBytes(job.fields >= 1 ? job.RecordBytes() : 0),
+      m_fieldsPerFill(job.fieldLength == 0 ? INT64_MAX : kScratchBytes / job.fieldLength) {}
 
 void CsvRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode) const {
     const std::int64_t n = m_length;

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "engine/job.h"
 #include "engine/record_batches.h"
 
 class CsvRecords : public RecordBatches<CsvRecords> {
 public:
-    CsvRecords(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode,
-               std::int32_t fieldLength, std::int64_t fieldCount);
+    // The records of job, whose field length the run has checked.
+    CsvRecords(RunOutput& output, const std::atomic<CharMode>* modes, const Job& job);
 
     std::int64_t RecordBytes() const { return m_recordBytes; }
     std::int64_t DrawsPerRecord() const { return m_fields * m_length; }

@@ -1,25 +1,24 @@
-// The characters a run makes (CharMode), and the generation settings: the
-// one block that the dialog writes and its front's worker routines read
-// (run_front.h). Numbers are written only while no run is active; the two
-// modes may change during a run and are read by the worker once per
-// record, so they are atomic (a read sees the old or the new value).
+// The generation settings: the one block that the dialog writes and its
+// front's worker routines read (run_front.h), and the job it holds.
+// Numbers are written only while no run is active; the two modes may
+// change during a run and are read by the worker once per record, so they
+// are atomic (a read sees the old or the new value). Only the dialog and
+// its front use this block; every other front end hands Run a Job.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-enum class CharMode : std::int32_t {
-    Digits = 1,
-    Letters = 2,
-    Alphanumeric = 3,
-};
+#include "engine/char_mode.h"
+#include "engine/job.h"
 
-// True for the three modes that have characters; a run writes nothing for
-// a record of any other mode.
-constexpr bool IsKnownMode(CharMode mode) {
-    return mode == CharMode::Digits || mode == CharMode::Letters || mode == CharMode::Alphanumeric;
-}
-
+// The initialisers are the values the block holds at program start. They
+// are not the default job (job_defaults.h): the TEXT record length starts
+// at 256, the default record's bytes with its CR LF, where the default job
+// counts the 254 characters before them. No run ever sees the start
+// values, since the dialog's opening writes every number from the default
+// job's texts before a start button can be pressed; they stay as the
+// program has always started with them.
 struct GenSettingsRecord {
     std::int64_t textRecordCount = 1000000;
     std::int64_t textRecordLength = 256;
@@ -39,3 +38,12 @@ extern GenSettingsRecord GenSettings;
 // Puts every field of GenSettings back to its program-start value (the
 // initialisers above, which are the only place those values are written).
 void ResetGenSettings();
+
+// Writes the count and lengths of job into the settings of its kind; the
+// other kind's settings stay as they were.
+void StoreJobShape(const Job& job, GenSettingsRecord& settings);
+// StoreJobShape, then the record length and data size the displays show,
+// and the mode.
+void StoreJob(const Job& job, GenSettingsRecord& settings);
+// The job the settings hold for kind, in the kind's mode as it stands.
+Job StoredJob(const GenSettingsRecord& settings, JobKind kind);

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/gen_settings.h"
+#include "engine/char_mode.h"
 #include "engine/helper_thread.h"
 #include "engine/mt19937_64.h"
 #include "engine/record_making.h"

@@ -18,6 +18,10 @@ CheckedInt RecordLengthOf(const Job& job) {
     return CheckedAdd(CheckedMul(CheckedAdd({job.fieldLength}, 1), job.fields), -1);
 }
 
+CheckedInt RecordBytesOf(const Job& job) {
+    return CheckedAdd(RecordLengthOf(job), 2);
+}
+
 CheckedInt FileBytesOf(const Job& job) {
     return CheckedMul(CheckedAdd({RecordLengthOf(job).value}, 2), job.records);
 }
@@ -75,7 +79,14 @@ std::int64_t Job::RecordLength() const {
 }
 
 std::int64_t Job::RecordBytes() const {
-    return CheckedAdd(RecordLengthOf(*this), 2).value;
+    return RecordBytesOf(*this).value;
+}
+
+std::optional<std::int64_t> Job::ExactRecordBytes() const {
+    const CheckedInt bytes = RecordBytesOf(*this);
+    if (bytes.saturated)
+        return std::nullopt;
+    return bytes.value;
 }
 
 std::int64_t Job::FileBytes() const {
@@ -83,7 +94,7 @@ std::int64_t Job::FileBytes() const {
 }
 
 bool Job::SizeFits() const {
-    return !RecordLengthOf(*this).saturated && !CheckedAdd(RecordLengthOf(*this), 2).saturated &&
+    return !RecordLengthOf(*this).saturated && !RecordBytesOf(*this).saturated &&
            !FileBytesOf(*this).saturated;
 }
 
@@ -103,27 +114,4 @@ JobFault Job::FileFault() const {
     if (!SizeFits())
         return JobFault::TooLarge;
     return JobFault::None;
-}
-
-void Job::StoreShape(GenSettingsRecord& settings) const {
-    if (kind == JobKind::Text) {
-        settings.textRecordCount = records;
-        settings.textRecordLength = length;
-    } else {
-        settings.csvRecordCount = records;
-        settings.csvFieldCount = fields;
-        settings.csvFieldLength = fieldLength;
-    }
-}
-
-void Job::Store(GenSettingsRecord& settings) const {
-    StoreShape(settings);
-    if (kind == JobKind::Text) {
-        settings.textDataSize = FileBytes();
-        settings.textMode.store(mode);
-    } else {
-        settings.csvRecordLength = RecordLength();
-        settings.csvDataSize = FileBytes();
-        settings.csvMode.store(mode);
-    }
 }

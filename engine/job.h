@@ -1,13 +1,13 @@
 // One job: a TEXT or a CSV file to make, as a front end has it after its
 // own conversions (the dialog's field texts, the command line's options).
-// The job knows its sizes, the rules a run holds it to, and how it goes
-// into GenSettings, so that no front end works these out for itself.
+// The job knows its sizes and the rules a run holds it to, so that no
+// front end and no part of the run works these out for itself.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "engine/gen_settings.h"
+#include "engine/char_mode.h"
 #include "engine/job_defaults.h"
 
 enum class JobKind { Text, Csv };
@@ -46,6 +46,8 @@ struct Job {
     std::int64_t fieldLength = kDefaultCsvFieldLength; // CSV: characters of a field
     CharMode mode = kDefaultCharMode;
 
+    bool operator==(const Job&) const = default;
+
     static Job Text(std::int64_t records, std::int64_t length, CharMode mode);
     static Job Csv(std::int64_t records, std::int64_t fields, std::int64_t fieldLength,
                    CharMode mode);
@@ -57,6 +59,9 @@ struct Job {
     std::int64_t RecordLength() const;
     // RecordLength() + 2, the record with its CR LF.
     std::int64_t RecordBytes() const;
+    // RecordBytes() where that is the exact count; nothing when a record's
+    // bytes leave the signed 64-bit range.
+    std::optional<std::int64_t> ExactRecordBytes() const;
     // RecordBytes() x records: the bytes of the file for every job without
     // a fault (a CSV job of no fields gives the record count, as the
     // dialog's formula does, while its file is empty).
@@ -69,9 +74,4 @@ struct Job {
     // The first rule that a job must keep to make a file of at least one
     // non-empty record with a size that fits, in the order of JobFault.
     JobFault FileFault() const;
-
-    // Writes the count and lengths into the settings of the job's kind.
-    void StoreShape(GenSettingsRecord& settings) const;
-    // StoreShape, then the record length and data size, and the mode.
-    void Store(GenSettingsRecord& settings) const;
 };

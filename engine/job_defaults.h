@@ -2,14 +2,15 @@
 // a job is held to: the dialog opens with these texts, morvane-cli fills
 // in what is not given with them and tells them in its help, and the
 // run's checks and the front ends' refusals use the same figures. The
-// program-start values of GenSettings are not these: they are what the
-// settings hold before the dialog first writes them.
+// program-start values of GenSettings are not these (gen_settings.h says
+// why).
 #pragma once
 
 #include <cstdint>
 #include <limits>
 
-#include "engine/gen_settings.h"
+#include "engine/char_mode.h"
+#include "engine/staged_writer.h"
 
 // The default job: 1,000,000 records of 254 alphanumeric characters (256
 // bytes with CR LF) for TEXT, 32 fields of 8 for CSV (287 characters).
@@ -20,9 +21,11 @@ constexpr std::int64_t kDefaultCsvFieldLength = 8;
 constexpr CharMode kDefaultCharMode = CharMode::Alphanumeric;
 
 // The largest TEXT record length a run takes: a record body is handed to
-// the staging writer whole, and the bytes already staged (at most
-// 99,999,999) plus the body must stay within a signed 32-bit count.
-constexpr std::int64_t kMaxTextRecordLength = 2047483648;
+// the staging writer whole, and the bytes already staged (at most one
+// fewer than the largest block it asks for) plus the body must stay within
+// a signed 32-bit count.
+constexpr std::int64_t kMaxTextRecordLength =
+    std::numeric_limits<std::int32_t>::max() - (StagingWriter::kLargestRequest - 1);
 // The largest CSV field length a run takes. Nothing in the run needs the
 // bound (fields are drawn into a 16 KiB scratch area and copied out of it
 // in pieces), but the dialog refuses a field of 256 characters or more,

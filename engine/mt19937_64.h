@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/gen_settings.h"
+#include "engine/char_mode.h"
 #include "engine/mt64_recurrence.h"
 
 class Mt19937_64 {

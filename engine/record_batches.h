@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/gen_settings.h"
+#include "engine/char_mode.h"
 #include "engine/group_maker.h"
 #include "engine/record_making.h"
 

@@ -37,7 +37,6 @@
 #include "engine/clock_key.h"
 #include "engine/csv_records.h"
 #include "engine/mt19937_64.h"
-#include "engine/number_text.h"
 #include "engine/progress_steps.h"
 #include "engine/record_making.h"
 #include "engine/text_records.h"
@@ -223,9 +222,10 @@ public:
     }
 
     // Writes out what is staged, closes the file (cut back to whole
-    // records of recordBytes first when the target asks and the run
-    // failed) and reports the end.
-    RunResult End(std::int64_t recordBytes) {
+    // records of the job first when the target asks and the run failed)
+    // and reports the end. A record too large to count in 64 bits is not
+    // cut back: the bytes that reached the file are told as they are.
+    RunResult End(const Job& job) {
         RunOutcome outcome = m_result.outcome;
         int error = m_result.error;
         const int fd = m_output.fd;
@@ -241,8 +241,9 @@ public:
                 outcome = OutcomeOfWriteError(error);
             }
             if (!EndedWhole(outcome))
-                m_result.bytesKept = m_target.cutToWholeRecords ? KeepWholeRecords(fd, recordBytes)
-                                                                : platform::FileLength(fd);
+                m_result.bytesKept = m_target.cutToWholeRecords
+                                         ? KeepWholeRecords(fd, job.ExactRecordBytes().value_or(0))
+                                         : platform::FileLength(fd);
         }
         if (m_writer.Close(fd, m_target.syncBeforeClose) < 0 && EndedWhole(outcome)) {
             error = errno;
@@ -290,7 +291,7 @@ RunResult RunText(const Job& job, const RunTarget& target, const RunControl& con
     if (TextLengthFault(length) != JobFault::None || !drawsBefore)
         return Ended(RunOutcome::Refused);
 
-    char* record = static_cast<char*>(std::malloc(std::size_t(length) + 2));
+    char* record = static_cast<char*>(std::malloc(std::size_t(job.RecordBytes())));
     if (!record)
         return Ended(RunOutcome::NoMemory, ENOMEM);
     RunFrame frame(target, control);
@@ -300,14 +301,14 @@ RunResult RunText(const Job& job, const RunTarget& target, const RunControl& con
     }
     {
         // The record writer and its helper thread end with the records.
-        TextRecords records(frame.Output(), control.modes, job.mode, record, std::int32_t(length));
+        TextRecords records(frame.Output(), control.modes, job, record);
         frame.WriteRecords(count, *drawsBefore,
                            [&](std::int64_t max) { return records.Write(max); });
     }
     // The buffer goes before the close so that the end looks the same
     // whatever the close reports.
     std::free(record);
-    return frame.End(length + 2);
+    return frame.End(job);
 }
 
 RunResult RunCsv(const Job& job, const RunTarget& target, const RunControl& control) {
@@ -326,16 +327,12 @@ RunResult RunCsv(const Job& job, const RunTarget& target, const RunControl& cont
     RunFrame frame(target, control);
     if (!frame.Open())
         return frame.Result();
-    // A record too large to count in 64 bits is not cut back: the bytes
-    // that reached the file are told as they are.
-    const CheckedInt recordBytes = CheckedAdd(CheckedMul({fieldCount}, fieldLength + 1), 1);
     {
-        CsvRecords records(frame.Output(), control.modes, job.mode, std::int32_t(fieldLength),
-                           fieldCount);
+        CsvRecords records(frame.Output(), control.modes, job);
         frame.WriteRecords(count, *drawsBefore,
                            [&](std::int64_t max) { return records.Write(max); });
     }
-    return frame.End(recordBytes.saturated ? 0 : recordBytes.value);
+    return frame.End(job);
 }
 
 } // namespace

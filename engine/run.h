@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/gen_settings.h"
+#include "engine/char_mode.h"
 #include "engine/job.h"
 #include "engine/staged_writer.h"
 

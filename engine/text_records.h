@@ -3,16 +3,17 @@
 
 #include <cstdint>
 
+#include "engine/job.h"
 #include "engine/record_batches.h"
 
 class TextRecords : public RecordBatches<TextRecords> {
 public:
-    // record is a buffer of length + 2 bytes for a record that goes to the
+    // The records of job, whose length the run has checked; record is a
+    // buffer of job.RecordBytes() bytes for a record that goes to the
     // writer chunk by chunk.
-    TextRecords(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode,
-                char* record, std::int32_t length)
-        : RecordBatches(output, modes, fixedMode), m_record(record), m_length(length),
-          m_recordBytes(std::int64_t(length) + 2) {}
+    TextRecords(RunOutput& output, const std::atomic<CharMode>* modes, const Job& job, char* record)
+        : RecordBatches(output, modes, job.mode), m_record(record),
+          m_length(std::int32_t(job.length)), m_recordBytes(job.RecordBytes()) {}
 
     std::int64_t RecordBytes() const { return m_recordBytes; }
     std::int64_t DrawsPerRecord() const { return m_length; }

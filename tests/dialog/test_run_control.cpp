@@ -874,6 +874,54 @@ private slots:
     // wait as they stop a run, with nothing written. Should the command
     // block, a reader comes after a while, and the checks fail rather than
     // hang.
+    // Every end a run can come to is told in its own box, with what only
+    // that run can tell after the text. The state is set as the worker
+    // leaves it (the ends a dialog's run rarely meets: a record buffer
+    // that cannot be had, a job the run refuses, a file that cannot be
+    // opened after the start's check), then the run timer checks it.
+    void everyEndIsToldInItsBox_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<qint64>("bytesInFile");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fileCaption");
+        QTest::newRow("success") << int(RunOutcome::Success) << 0 << qint64(-1) << QString(kCreated)
+                                 << true;
+        QTest::newRow("refused") << int(RunOutcome::Refused) << 0 << qint64(-1)
+                                 << "設定値が範囲外のため作成できませんでした" << false;
+        QTest::newRow("no memory") << int(RunOutcome::NoMemory) << ENOMEM << qint64(-1)
+                                   << "メモリが不足しているため作成できませんでした" << false;
+        QTest::newRow("open failed")
+            << int(RunOutcome::OpenFailed) << ENOENT << qint64(-1)
+            << "ファイルを開けませんでした\n指定したフォルダーがありません" << false;
+        QTest::newRow("disk full")
+            << int(RunOutcome::DiskFull) << ENOSPC << qint64(-1) << "DISK IS FULL" << false;
+        QTest::newRow("write failed")
+            << int(RunOutcome::WriteFailed) << EACCES << qint64(1002)
+            << "ファイルの書き込みに失敗しました\n書き込む権限がありません\n"
+               "ファイルには 1,002 バイトが書き込まれています"
+            << false;
+    }
+    void everyEndIsToldInItsBox() {
+        QFETCH(int, outcome);
+        QFETCH(int, error);
+        QFETCH(qint64, bytesInFile);
+        QFETCH(QString, text);
+        QFETCH(bool, fileCaption);
+        DialogFixture f;
+        const std::string path = f.path("ended.txt");
+        QVERIFY(SetRunPath(RunParam, path));
+        RunState.outcome = RunOutcome(outcome);
+        RunState.error = error;
+        RunState.bytesInFile = bytesInFile;
+        f.dlg->SetTimer(RUN_TIMER_ID, 1, nullptr);
+        QVERIFY(f.waitForBoxes(1));
+        QCOMPARE(f.boxes.size(), std::size_t(1));
+        QCOMPARE(f.boxes[0].text, text.toStdString());
+        QCOMPARE(f.boxes[0].caption, fileCaption ? path : std::string("MORVANE"));
+        verifyIdle(f);
+    }
+
     void fifoOutputWaitsOffTheWindow_data() {
         QTest::addColumn<bool>("readerComes");
         QTest::newRow("a reader comes") << true;

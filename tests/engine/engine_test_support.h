@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/char_kernels.h"
-#include "engine/gen_settings.h"
+#include "engine/char_mode.h"
 #include "engine/job.h"
 #include "engine/run.h"
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/gen_settings.h"
 #include "engine/job.h"
 #include "engine_test_support.h"
 
@@ -52,8 +53,12 @@ TEST(Job, Sizes) {
         EXPECT_EQ(c.job.SizeFits(), c.fits);
         if (c.fits) {
             EXPECT_EQ(c.job.RecordBytes(), c.recordLength + 2);
+            EXPECT_EQ(c.job.ExactRecordBytes(), c.recordLength + 2);
         }
     }
+    // A record that counts though its file does not, and one that does not.
+    EXPECT_EQ(Job::Text(9999999999, 9999999999, kAlnum).ExactRecordBytes(), 10000000001);
+    EXPECT_EQ(Job::Csv(1, kMax, 0, kAlnum).ExactRecordBytes(), std::nullopt);
 }
 
 TEST(Job, Faults) {
@@ -90,9 +95,9 @@ TEST(Job, Faults) {
     }
 }
 
-TEST(Job, StoreFillsTheSettingsOfItsOwnKindOnly) {
+TEST(Job, StoreFillsTheSettingsOfItsOwnKindOnlyAndReadsBack) {
     GenSettingsRecord settings;
-    Job::Csv(7, 3, 4, CharMode::Digits).Store(settings);
+    StoreJob(Job::Csv(7, 3, 4, CharMode::Digits), settings);
     EXPECT_EQ(settings.csvRecordCount, 7);
     EXPECT_EQ(settings.csvFieldCount, 3);
     EXPECT_EQ(settings.csvFieldLength, 4);
@@ -102,18 +107,22 @@ TEST(Job, StoreFillsTheSettingsOfItsOwnKindOnly) {
     EXPECT_EQ(settings.textRecordLength, 256) << "TEXT settings touched";
 
     // The shape alone leaves the derived sizes and the mode as they were.
-    Job::Csv(9, 2, 300, CharMode::Letters).StoreShape(settings);
+    StoreJobShape(Job::Csv(9, 2, 300, CharMode::Letters), settings);
     EXPECT_EQ(settings.csvRecordCount, 9);
     EXPECT_EQ(settings.csvFieldLength, 300);
     EXPECT_EQ(settings.csvRecordLength, 14);
     EXPECT_EQ(settings.csvMode.load(), CharMode::Digits);
 
-    Job::Text(5, 10, CharMode::Letters).Store(settings);
+    StoreJob(Job::Text(5, 10, CharMode::Letters), settings);
     EXPECT_EQ(settings.textRecordCount, 5);
     EXPECT_EQ(settings.textRecordLength, 10);
     EXPECT_EQ(settings.textDataSize, 60);
     EXPECT_EQ(settings.textMode.load(), CharMode::Letters);
     EXPECT_EQ(settings.csvRecordCount, 9) << "CSV settings touched";
+
+    // What is stored comes back as the job, in the mode as it stands.
+    EXPECT_EQ(StoredJob(settings, JobKind::Text), Job::Text(5, 10, CharMode::Letters));
+    EXPECT_EQ(StoredJob(settings, JobKind::Csv), Job::Csv(9, 2, 300, CharMode::Digits));
 }
 
 } // namespace

@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(RunFrontTest, WorkerThreadLeavesTheOutcomeInPlaceOnceActiveDrops) {
-    Job::Text(3, 5, CharMode::Alphanumeric).Store(GenSettings);
+    StoreJob(Job::Text(3, 5, CharMode::Alphanumeric), GenSettings);
     ASSERT_TRUE(SetRunPath(RunParam, dir.File("thread.txt").string()));
     PrepareRun();
     EXPECT_EQ(RunState.active.load(), 1);
@@ -89,7 +89,7 @@ TEST_F(RunFrontTest, WorkerThreadLeavesTheOutcomeInPlaceOnceActiveDrops) {
 }
 
 TEST_F(RunFrontTest, StateFollowsTheRunThroughItsSteps) {
-    Job::Csv(300, 4, 5, CharMode::Digits).Store(GenSettings);
+    StoreJob(Job::Csv(300, 4, 5, CharMode::Digits), GenSettings);
     Start(CsvRunThread, dir.File("steps.csv"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
     EXPECT_EQ(RunState.bytesWritten, 300 * 25);
@@ -123,7 +123,7 @@ TEST_F(RunFrontTest, RunThatNeverOpensItsFileLeavesTheBytesAsTheyWere) {
     };
     for (const Case& c : cases) {
         WriteFile(dir.File("keep"), "keep me");
-        c.job.Store(GenSettings);
+        StoreJob(c.job, GenSettings);
         RunState.bytesWritten = 1234;
         Start(c.job.kind == JobKind::Text ? TextRunThread : CsvRunThread, c.path);
         EXPECT_EQ(RunState.outcome, c.outcome);
@@ -137,7 +137,7 @@ TEST_F(RunFrontTest, RunThatNeverOpensItsFileLeavesTheBytesAsTheyWere) {
 }
 
 TEST_F(RunFrontTest, FailedWriteIsToldInTheState) {
-    Job::Text(1000, 100, CharMode::Digits).Store(GenSettings);
+    StoreJob(Job::Text(1000, 100, CharMode::Digits), GenSettings);
     Start(TextRunThread, "/dev/full");
     EXPECT_EQ(RunState.outcome, RunOutcome::DiskFull);
     EXPECT_EQ(RunState.error, ENOSPC);
@@ -148,7 +148,7 @@ TEST_F(RunFrontTest, FailedWriteIsToldInTheState) {
 // The radio buttons write the mode into GenSettings during a run; the run
 // reads it once per record.
 TEST_F(RunFrontTest, ModeChangedInTheSettingsAppliesFromTheNextRecord) {
-    Job::Text(200, 6, CharMode::Alphanumeric).Store(GenSettings);
+    StoreJob(Job::Text(200, 6, CharMode::Alphanumeric), GenSettings);
     // Interval 2: the step with percent 50 comes right after record 100.
     displays.onStep = [](int percent) {
         if (percent == 50)
@@ -163,7 +163,7 @@ TEST_F(RunFrontTest, ModeChangedInTheSettingsAppliesFromTheNextRecord) {
 }
 
 TEST_F(RunFrontTest, StopRequestEndsTheRunAndPrepareRunClearsIt) {
-    Job::Text(1000, 10, CharMode::Digits).Store(GenSettings);
+    StoreJob(Job::Text(1000, 10, CharMode::Digits), GenSettings);
     displays.onStep = [](int percent) {
         if (percent == 30)
             RunState.stopRequested.store(1);
@@ -198,8 +198,8 @@ TEST_F(RunFrontTest, RunPathTakesWhatThePathFieldTakesAndNoZero) {
 }
 
 TEST_F(RunFrontTest, SettingsGoBackToTheirProgramStartValues) {
-    Job::Csv(7, 3, 4, CharMode::Digits).Store(GenSettings);
-    Job::Text(5, 10, CharMode::Letters).Store(GenSettings);
+    StoreJob(Job::Csv(7, 3, 4, CharMode::Digits), GenSettings);
+    StoreJob(Job::Text(5, 10, CharMode::Letters), GenSettings);
     ResetGenSettings();
     EXPECT_EQ(GenSettings.textRecordCount, 1000000);
     EXPECT_EQ(GenSettings.textRecordLength, 256);

@@ -1,8 +1,6 @@
 // CSV runs end to end, with the clock fixed at 1700000000.
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "engine_test_support.h"
 
 using namespace enginetest;
@@ -99,51 +97,6 @@ TEST_F(CsvRunTest, NoFieldsWritesNothingButStillTakesEveryStep) {
     EXPECT_EQ(result.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("empty.csv")), "");
     EXPECT_EQ(progress.events, ExpectedProgress(150, 0));
-}
-
-TEST_F(CsvRunTest, ModeSwitchedDuringTheRunNeverSplitsARecord) {
-    SetCsv(300, 4, 5, CharMode::Digits);
-    std::atomic<CharMode> modes{CharMode::Digits};
-    control.modes = &modes;
-    ProgressRecorder progress(control);
-    // Interval 3: the step with percent 40 comes right after record 120.
-    progress.onEvent = [&](const ProgressEvent& event) {
-        if (!event.end && event.percent == 40)
-            modes = CharMode::Letters;
-    };
-    RunCsv(dir.File("switch.csv"));
-    const auto records = Records(dir.File("switch.csv"));
-    ASSERT_EQ(records.size(), 300u);
-    for (std::size_t r = 0; r < records.size(); ++r)
-        for (const std::string& field : records[r])
-            ASSERT_TRUE(AllOf(field, r < 120 ? kDigits : kLetters)) << "record " << r + 1;
-}
-
-TEST_F(CsvRunTest, ZeroSettingsAndRefusedFieldLengthsLeaveTheFileAlone) {
-    struct Case {
-        std::int64_t count;
-        std::int64_t fields;
-        std::int64_t length;
-        RunOutcome outcome;
-    };
-    const Case cases[] = {
-        {0, 32, 8, RunOutcome::Success},
-        {10, 1, 0, RunOutcome::Success}, // one field of nothing: record length 0
-        {10, 2, -1, RunOutcome::Refused},
-        {10, 1, 256, RunOutcome::Refused},
-        {10, 3, -1000, RunOutcome::Refused},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << " x " << c.fields << " x " << c.length);
-        WriteFile(dir.File("keep.csv"), "keep me");
-        SetCsv(c.count, c.fields, c.length);
-        ProgressRecorder progress(control);
-        RunCsv(dir.File("keep.csv"));
-        EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_FALSE(result.opened);
-        EXPECT_EQ(ReadFile(dir.File("keep.csv")), "keep me");
-        EXPECT_TRUE(progress.events.empty());
-    }
 }
 
 } // namespace

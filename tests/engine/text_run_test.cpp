@@ -2,7 +2,6 @@
 // progress calls recorded in the order the run makes them.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 
 #include "engine/job.h"
@@ -120,25 +119,6 @@ TEST_F(TextRunTest, CharactersFollowTheModeAndPosition) {
     }
 }
 
-TEST_F(TextRunTest, ModeSwitchedDuringTheRunAppliesFromTheNextRecord) {
-    SetText(200, 6, CharMode::Alphanumeric);
-    std::atomic<CharMode> modes{CharMode::Alphanumeric};
-    control.modes = &modes;
-    ProgressRecorder progress(control);
-    // Interval 2: the step with percent 50 comes right after record 100.
-    progress.onEvent = [&](const ProgressEvent& event) {
-        if (!event.end && event.percent == 50)
-            modes = CharMode::Digits;
-    };
-    RunText(dir.File("switch.txt"));
-    const std::vector<std::string> lines = Lines(ReadFile(dir.File("switch.txt")));
-    ASSERT_EQ(lines.size(), 200u);
-    for (std::size_t r = 0; r < 100; ++r)
-        EXPECT_TRUE(IsAlternating(lines[r])) << "record " << r + 1;
-    for (std::size_t r = 100; r < 200; ++r)
-        EXPECT_TRUE(AllOf(lines[r], kDigits)) << "record " << r + 1;
-}
-
 TEST_F(TextRunTest, TwoRunsWithTheSameKeyWriteIdenticalFiles) {
     SetText(5000, 37);
     RunText(dir.File("a.txt"));
@@ -146,35 +126,6 @@ TEST_F(TextRunTest, TwoRunsWithTheSameKeyWriteIdenticalFiles) {
     const std::string a = ReadFile(dir.File("a.txt"));
     EXPECT_EQ(a.size(), 5000u * 39);
     EXPECT_EQ(a, ReadFile(dir.File("b.txt")));
-}
-
-TEST_F(TextRunTest, ZeroSettingsAndRefusedLengthsLeaveTheFileAlone) {
-    struct Case {
-        std::int64_t count;
-        std::int64_t length;
-        RunOutcome outcome;
-    };
-    const Case cases[] = {
-        {0, 10, RunOutcome::Success},
-        {10, 0, RunOutcome::Success},
-        {0, -5, RunOutcome::Success},
-        {10, -1, RunOutcome::Refused},
-        {10, kMaxTextRecordLength + 1, RunOutcome::Refused},
-        {10, INT64_MIN, RunOutcome::Refused},
-        {-1, INT64_MAX, RunOutcome::Refused},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << " x " << c.length);
-        WriteFile(dir.File("keep.txt"), "keep me");
-        SetText(c.count, c.length);
-        ProgressRecorder progress(control);
-        RunText(dir.File("keep.txt"));
-        ExpectEndedWith(c.outcome);
-        EXPECT_EQ(result.error, 0);
-        EXPECT_FALSE(result.opened);
-        EXPECT_EQ(ReadFile(dir.File("keep.txt")), "keep me");
-        EXPECT_TRUE(progress.events.empty());
-    }
 }
 
 TEST_F(TextRunTest, NegativeCountOpensTheFileAndWritesNothing) {

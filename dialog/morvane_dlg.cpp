@@ -39,6 +39,13 @@ bool IsComputedDisplay(int id) {
     return id == IDC_TEXT_SIZE || id == IDC_CSV_SIZE || id == IDC_BYTES || id == IDC_CSV_RECLEN;
 }
 
+// Where an icon of iconExtent pixels goes to sit centred in clientExtent
+// pixels: (client - icon + 1) / 2, truncated toward zero, so a client two
+// pixels smaller than the icon gives 0, not -1.
+int CentredIconOffset(int clientExtent, int iconExtent) {
+    return (clientExtent - iconExtent + 1) / 2;
+}
+
 bool IsOnWhite(int id) {
     return id == IDC_PERCENT_LABEL || id == IDC_BYTES_LABEL || id == IDC_PERCENT ||
            (id >= IDC_TEXT_DIGITS && id <= IDC_CSV_ALNUM);
@@ -164,10 +171,6 @@ void CMorvaneDlg::OnPaint() {
 // The cursor shown while the minimised dialog is dragged: its own icon.
 HCURSOR CMorvaneDlg::OnQueryDragIcon() {
     return static_cast<HCURSOR>(m_hIcon);
-}
-
-int CentredIconOffset(int clientExtent, int iconExtent) {
-    return (clientExtent - iconExtent + 1) / 2;
 }
 
 HBRUSH CMorvaneDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

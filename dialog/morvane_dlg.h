@@ -17,11 +17,6 @@ constexpr UINT_PTR RUN_TIMER_ID = 100;
 // take kRunPathChars, the run record's limit: engine/run_front.h.)
 constexpr UINT kNumberFieldChars = 10;
 
-// Where an icon of iconExtent pixels goes to sit centred in clientExtent
-// pixels: (client - icon + 1) / 2, truncated toward zero, so a client two
-// pixels smaller than the icon gives 0, not -1.
-int CentredIconOffset(int clientExtent, int iconExtent);
-
 class CMorvaneDlg : public CDialogEx {
 public:
     explicit CMorvaneDlg(CWnd* pParent = nullptr);

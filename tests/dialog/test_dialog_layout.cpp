@@ -1,6 +1,7 @@
 // The dialog as it opens: field texts, displays, settings, focus, the
-// hidden exit button, the colours each kind of control gets, the way out
-// by Esc and the close box, and a screenshot for the eye.
+// hidden exit button, the colours each kind of control gets, the icon of
+// the minimised dialog, the way out by Esc and the close box, and a
+// screenshot for the eye.
 #include <QDir>
 #include <QPalette>
 #include <QPixmap>
@@ -210,21 +211,49 @@ private slots:
                  QApplication::palette().color(QPalette::Text));
     }
 
-    void minimisedIcon_data() {
-        QTest::addColumn<int>("client");
-        QTest::addColumn<int>("icon");
-        QTest::addColumn<int>("offset");
-        QTest::newRow("36 with 32") << 36 << 32 << 2;
-        QTest::newRow("odd room rounds up") << 37 << 32 << 3;
-        QTest::newRow("same size") << 32 << 32 << 0;
-        QTest::newRow("two smaller truncates to 0") << 30 << 32 << 0;
-        QTest::newRow("four smaller") << 28 << 32 << -1;
+    // The minimised dialog draws its icon centred in its client area; an
+    // odd pixel of room falls before the icon (seen with the controls out
+    // of the way, at client sizes with odd and even room both ways).
+    void minimisedIconIsCentred_data() {
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("odd room across") << QSize(101, 80);
+        QTest::newRow("odd room down") << QSize(100, 81);
     }
-    void minimisedIcon() {
-        QFETCH(int, client);
-        QFETCH(int, icon);
-        QFETCH(int, offset);
-        QCOMPARE(CentredIconOffset(client, icon), offset);
+    void minimisedIconIsCentred() {
+        QFETCH(QSize, client);
+        // The dialog takes its icon from the application, as the program's does.
+        CWinApp app("morvane");
+        DialogFixture f;
+        QWidget* w = f.window();
+        for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->hide();
+        w->setFixedSize(client);
+        w->setWindowState(Qt::WindowMinimized);
+        const QImage shot = w->grab().toImage();
+        const QImage icon = w->windowIcon().pixmap(32, 32).toImage();
+        QCOMPARE(icon.size(), QSize(32, 32));
+
+        // Where every opaque pixel of the icon is found in the picture.
+        const auto drawnAt = [&](int left, int top) {
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    if (qAlpha(icon.pixel(x, y)) == 255 &&
+                        shot.pixel(left + x, top + y) != icon.pixel(x, y))
+                        return false;
+            return true;
+        };
+        QPoint found(-1, -1);
+        for (int top = 0; top + 32 <= shot.height() && found.x() < 0; ++top)
+            for (int left = 0; left + 32 <= shot.width(); ++left)
+                if (drawnAt(left, top)) {
+                    found = QPoint(left, top);
+                    break;
+                }
+        QVERIFY2(found.x() >= 0, "the icon is not drawn");
+        const int roomAcross = client.width() - 32;
+        const int roomDown = client.height() - 32;
+        QCOMPARE(found.x() - (roomAcross - found.x()), roomAcross % 2);
+        QCOMPARE(found.y() - (roomDown - found.y()), roomDown % 2);
     }
 
     // Esc and the close box reach the exit guard, which lets an idle

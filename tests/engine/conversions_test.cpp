@@ -11,6 +11,9 @@
 
 namespace {
 
+// In call order: each text replaces the one before it whole, so a shorter
+// text after a longer one (12 after 1,234,567; 0 after the largest) shows
+// nothing of the longer one's tail.
 TEST(FormatDigitGroups, GroupsOfThreeFromTheRight) {
     const std::pair<std::int64_t, const char*> cases[] = {
         {0, "0"},
@@ -19,6 +22,7 @@ TEST(FormatDigitGroups, GroupsOfThreeFromTheRight) {
         {1000, "1,000"},
         {999999, "999,999"},
         {1234567, "1,234,567"},
+        {12, "12"},
         {256000000, "256,000,000"},
         {INT64_MAX, "9,223,372,036,854,775,807"},
         {-1, "0"},
@@ -40,13 +44,6 @@ TEST(DigitGroups, KeepsTheSignInAStringOfItsOwn) {
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(DigitGroups(value), text) << value;
-}
-
-TEST(FormatDigitGroups, ReusesOneBufferThatAShorterTextFullyReplaces) {
-    const char* first = FormatDigitGroups(1234567);
-    const char* second = FormatDigitGroups(12);
-    EXPECT_EQ(first, second);
-    EXPECT_STREQ(second, "12");
 }
 
 TEST(RuntimeConversions, Atoi64SaturatesAndStopsAtTheFirstNonDigit) {

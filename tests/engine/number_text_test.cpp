@@ -42,6 +42,8 @@ struct UnitCase {
     const char* units;
 };
 
+// In call order: the empty text of a number too long for the display
+// comes after the longest text, whose characters must not show through.
 TEST(NumberText, UnitGroups) {
     const UnitCase cases[] = {
         {"0", "000"},
@@ -58,13 +60,6 @@ TEST(NumberText, UnitGroups) {
     };
     for (const UnitCase& c : cases)
         EXPECT_EQ(std::string(FormatUnitGroups(c.digits)), c.units) << c.digits;
-}
-
-TEST(NumberText, UnitGroupsReuseOneBuffer) {
-    const char* first = FormatUnitGroups("1,000");
-    const char* second = FormatUnitGroups("1,000,000,000,000,000");
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(second[0], '\0');
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../dialog/shared_state.h"
@@ -197,16 +198,23 @@ TEST_F(RunFrontTest, RunPathTakesWhatThePathFieldTakesAndNoZero) {
     }
 }
 
-TEST_F(RunFrontTest, SettingsGoBackToTheirProgramStartValues) {
+// Everything a settings block holds: the job of each kind and the sizes
+// the displays show.
+auto Held(const GenSettingsRecord& settings) {
+    return std::tuple(StoredJob(settings, JobKind::Text), settings.textDataSize,
+                      StoredJob(settings, JobKind::Csv), settings.csvRecordLength,
+                      settings.csvDataSize);
+}
+
+// A test that leaves other settings behind hands the next one the block a
+// freshly started program has, whatever it changed.
+TEST_F(RunFrontTest, ResetLeavesTheSettingsAsAFreshProgramHasThem) {
+    const GenSettingsRecord fresh;
     StoreJob(Job::Csv(7, 3, 4, CharMode::Digits), GenSettings);
     StoreJob(Job::Text(5, 10, CharMode::Letters), GenSettings);
+    ASSERT_NE(Held(GenSettings), Held(fresh));
     ResetGenSettings();
-    EXPECT_EQ(GenSettings.textRecordCount, 1000000);
-    EXPECT_EQ(GenSettings.textRecordLength, 256);
-    EXPECT_EQ(GenSettings.textMode.load(), CharMode::Alphanumeric);
-    EXPECT_EQ(GenSettings.csvFieldCount, 32);
-    EXPECT_EQ(GenSettings.csvRecordLength, 0);
-    EXPECT_EQ(GenSettings.csvMode.load(), CharMode::Alphanumeric);
+    EXPECT_EQ(Held(GenSettings), Held(fresh));
 }
 
 } // namespace

@@ -59,10 +59,14 @@ public:
     HICON icon = nullptr;
     QPoint at{20, 30};
     BOOL drawn = FALSE;
+    // Erase the icon's background first, as a minimised dialog does.
+    bool erase = false;
 
 protected:
     void OnPaint() {
         CPaintDC dc(this);
+        if (erase)
+            SendMessage(WM_ICONERASEBKGND, WPARAM(static_cast<CDC*>(&dc)), 0);
         drawn = dc.DrawIcon(at.x(), at.y(), icon);
     }
     DECLARE_MESSAGE_MAP()
@@ -344,7 +348,6 @@ void TestFramework::iconsAndPainting() {
     QCOMPARE(dlg.SendMessage(WM_SETICON, ICON_BIG, LPARAM(icon)), LRESULT(0));
     QCOMPARE(dlg.SendMessage(WM_SETICON, ICON_BIG, LPARAM(icon)), LRESULT(icon));
     QVERIFY(!w->windowIcon().isNull());
-    QCOMPARE(dlg.SendMessage(WM_ICONERASEBKGND, 0, 0), LRESULT(0));
 
     CRect client;
     dlg.GetClientRect(&client);
@@ -367,6 +370,12 @@ void TestFramework::iconsAndPainting() {
                          QColor(expected.pixel(x, y)));
             }
     QVERIFY(opaque > 0);
+
+    // Erasing the icon's background in the paint handler leaves the face
+    // exactly as it is drawn without it: the face is filled before the
+    // handler runs.
+    dlg.erase = true;
+    QCOMPARE(w->grab().toImage(), shot);
 
     // Outside a paint event there is nothing to draw on.
     CPaintDC stray(&dlg);

@@ -1,13 +1,12 @@
 // The job model: the sizes the dialog shows (with the bounds where a
-// product leaves the 64-bit range), the rules a run and a file hold a job
-// to, and what a job puts into the settings and the run record.
+// product leaves the 64-bit range), and the rules a run and a file hold a
+// job to.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
 
-#include "engine/gen_settings.h"
 #include "engine/job.h"
 #include "engine_test_support.h"
 
@@ -93,36 +92,6 @@ TEST(Job, Faults) {
         EXPECT_EQ(c.job.RunFault(), c.run) << c.name;
         EXPECT_EQ(c.job.FileFault(), c.file) << c.name;
     }
-}
-
-TEST(Job, StoreFillsTheSettingsOfItsOwnKindOnlyAndReadsBack) {
-    GenSettingsRecord settings;
-    StoreJob(Job::Csv(7, 3, 4, CharMode::Digits), settings);
-    EXPECT_EQ(settings.csvRecordCount, 7);
-    EXPECT_EQ(settings.csvFieldCount, 3);
-    EXPECT_EQ(settings.csvFieldLength, 4);
-    EXPECT_EQ(settings.csvRecordLength, 14);
-    EXPECT_EQ(settings.csvDataSize, 112);
-    EXPECT_EQ(settings.csvMode.load(), CharMode::Digits);
-    EXPECT_EQ(settings.textRecordLength, 256) << "TEXT settings touched";
-
-    // The shape alone leaves the derived sizes and the mode as they were.
-    StoreJobShape(Job::Csv(9, 2, 300, CharMode::Letters), settings);
-    EXPECT_EQ(settings.csvRecordCount, 9);
-    EXPECT_EQ(settings.csvFieldLength, 300);
-    EXPECT_EQ(settings.csvRecordLength, 14);
-    EXPECT_EQ(settings.csvMode.load(), CharMode::Digits);
-
-    StoreJob(Job::Text(5, 10, CharMode::Letters), settings);
-    EXPECT_EQ(settings.textRecordCount, 5);
-    EXPECT_EQ(settings.textRecordLength, 10);
-    EXPECT_EQ(settings.textDataSize, 60);
-    EXPECT_EQ(settings.textMode.load(), CharMode::Letters);
-    EXPECT_EQ(settings.csvRecordCount, 9) << "CSV settings touched";
-
-    // What is stored comes back as the job, in the mode as it stands.
-    EXPECT_EQ(StoredJob(settings, JobKind::Text), Job::Text(5, 10, CharMode::Letters));
-    EXPECT_EQ(StoredJob(settings, JobKind::Csv), Job::Csv(9, 2, 300, CharMode::Digits));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The dialog's front over the engine: the worker routines read GenSettings
+// The dialog's front over the engine: the settings block a job is stored
+// in and read back from, and the worker routines that read GenSettings
 // and RunParam and leave what came of the run in RunState, with the flags
 // the dialog polls. These tests, and the dialog's, are the only ones that
 // use the process-wide records, so they put them back as they found them.
@@ -196,6 +197,37 @@ TEST_F(RunFrontTest, RunPathTakesWhatThePathFieldTakesAndNoZero) {
         EXPECT_FALSE(SetRunPath(param, refused));
         EXPECT_EQ(param.path[0], '\0');
     }
+}
+
+TEST(SettingsBlock, JobIsStoredInTheSettingsOfItsOwnKindOnlyAndReadBack) {
+    GenSettingsRecord settings;
+    StoreJob(Job::Csv(7, 3, 4, CharMode::Digits), settings);
+    EXPECT_EQ(settings.csvRecordCount, 7);
+    EXPECT_EQ(settings.csvFieldCount, 3);
+    EXPECT_EQ(settings.csvFieldLength, 4);
+    EXPECT_EQ(settings.csvRecordLength, 14);
+    EXPECT_EQ(settings.csvDataSize, 112);
+    EXPECT_EQ(settings.csvMode.load(), CharMode::Digits);
+    EXPECT_EQ(StoredJob(settings, JobKind::Text), StoredJob(GenSettingsRecord{}, JobKind::Text))
+        << "TEXT settings touched";
+
+    // The shape alone leaves the derived sizes and the mode as they were.
+    StoreJobShape(Job::Csv(9, 2, 300, CharMode::Letters), settings);
+    EXPECT_EQ(settings.csvRecordCount, 9);
+    EXPECT_EQ(settings.csvFieldLength, 300);
+    EXPECT_EQ(settings.csvRecordLength, 14);
+    EXPECT_EQ(settings.csvMode.load(), CharMode::Digits);
+
+    StoreJob(Job::Text(5, 10, CharMode::Letters), settings);
+    EXPECT_EQ(settings.textRecordCount, 5);
+    EXPECT_EQ(settings.textRecordLength, 10);
+    EXPECT_EQ(settings.textDataSize, 60);
+    EXPECT_EQ(settings.textMode.load(), CharMode::Letters);
+    EXPECT_EQ(settings.csvRecordCount, 9) << "CSV settings touched";
+
+    // What is stored comes back as the job, in the mode as it stands.
+    EXPECT_EQ(StoredJob(settings, JobKind::Text), Job::Text(5, 10, CharMode::Letters));
+    EXPECT_EQ(StoredJob(settings, JobKind::Csv), Job::Csv(9, 2, 300, CharMode::Digits));
 }
 
 // Everything a settings block holds: the job of each kind and the sizes

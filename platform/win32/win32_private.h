@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/framework.h"
+#include "platform/backend.h"
 
 struct ITaskbarList3;
 class DialogWindow;
@@ -77,28 +77,28 @@ public:
     HWND colourControl = nullptr;
 };
 
-class DialogWindow {
+class DialogWindow final : public DialogWindowBase {
 public:
-    DialogWindow(CDialog* dialog, bool modal) : m_dialog(dialog), m_modal(modal) {}
-    ~DialogWindow();
+    DialogWindow(CDialog* dialog, const DialogTemplate& dialogTemplate)
+        : DialogWindowBase(dialog), m_template(dialogTemplate) {}
+    // A modeless window still standing is destroyed with its object.
+    ~DialogWindow() override;
 
-    // DDX_Control's binding, and EndDialog's result for tests.
-    static void Bind(CDialog* dialog, int id, CWnd& control);
+    bool makeWindow(bool modal) override;
+    INT_PTR runModal() override;
+    void endWith(int result) override;
+    UINT_PTR setTimer(UINT_PTR id, UINT elapse) override;
+    BOOL killTimer(UINT_PTR id) override;
+    bool isIconic() const override;
+    CRect clientRect() const override;
+    TaskbarProgress* taskbar() override { return m_hwnd ? &m_taskbar : nullptr; }
+
+    // EndDialog's result for tests.
     static int EndResult(const CDialog* dialog);
     static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd() const { return m_hwnd; }
-    bool modal() const { return m_modal; }
-    Win32WindowHandle* control(int id) const;
     Win32WindowHandle* byWindow(HWND hwnd) const;
-    void bind(CWnd* member) { m_bound.push_back(member); }
-
-    UINT_PTR setTimer(UINT_PTR id, UINT elapse);
-    BOOL killTimer(UINT_PTR id);
-    void endWith(int result);
-    int endResult() const { return m_endResult; }
-
-    Win32Taskbar& taskbar() { return m_taskbar; }
 
     // The dialog's colour handler's answer for a control asking with that
     // colour message, with the text colour and mode it set applied to hdc.
@@ -110,14 +110,12 @@ private:
     void detach();
     void centreInWorkArea();
 
-    CDialog* m_dialog;
-    bool m_modal;
+    const DialogTemplate& m_template;
+    bool m_modal = false;
     HWND m_hwnd = nullptr;
     std::unique_ptr<Win32WindowHandle> m_self;
     std::vector<std::unique_ptr<Win32WindowHandle>> m_controls;
-    std::vector<CWnd*> m_bound;
     std::set<UINT_PTR> m_timers;
-    int m_endResult = 0;
     Win32Taskbar m_taskbar{*this};
 };
 

@@ -17,9 +17,6 @@
 
 struct DialogTemplate;
 
-// The hook of SetMessageBoxHookForTesting; empty when none is set.
-const std::function<int(const MessageBoxRequest&)>& MessageBoxHookForBackEnd();
-
 // A timer period as the back end arms it: elapse divided by the factor of
 // SetTimerSpeedupForTesting, at least 1 ms.
 UINT TimerPeriodForBackEnd(UINT elapse);
@@ -29,11 +26,28 @@ UINT TimerPeriodForBackEnd(UINT elapse);
 // copied.
 LRESULT CopyTextOut(std::string_view utf8, WPARAM size, char* out);
 
-// The box a dialog asks for: caption given, or else the application's
-// name, or else the program file's name.
-MessageBoxRequest MakeMessageBoxRequest(LPCSTR text, LPCSTR caption, UINT type);
-
 // --- What each back end implements -----------------------------------------
+
+// A window of a dialog as the program's CWnd reaches it: the dialog's own,
+// or one of its controls. Each back end's handle derives from it.
+class DialogItemHandle : public WindowHandle {
+public:
+    // dialog: the dialog object, for the dialog's own window; null for a
+    // control, which gets a CWnd of its own.
+    DialogItemHandle(int id, CDialog* dialog) : m_id(id), m_dialog(dialog) {
+        if (!dialog)
+            m_control.Attach(this);
+    }
+    int ControlId() const final { return m_id; }
+    // The CWnd that GetDlgItem returns and OnCtlColor receives; for the
+    // dialog's own window, the dialog object.
+    CWnd* wrapper() { return m_dialog ? static_cast<CWnd*>(m_dialog) : &m_control; }
+
+private:
+    int m_id;
+    CDialog* m_dialog;
+    CWnd m_control;
+};
 
 // The back end's side of one dialog: its window and the controls of its
 // template. A CDialog owns one while it has a window and reaches the window
@@ -81,7 +95,7 @@ protected:
     // The dialog object as the window of that handle, and each control as
     // it is made, in template order.
     void attachDialog(WindowHandle* self);
-    void addItem(int id, CWnd* control) { m_items.push_back({id, control}); }
+    void addItem(DialogItemHandle* control) { m_items.push_back(control); }
     // As the window goes: the bound members and the dialog object let go of
     // its handles, and the controls are forgotten.
     void releaseItems();
@@ -89,11 +103,7 @@ protected:
     CDialog* m_dialog;
 
 private:
-    struct Item {
-        int id;
-        CWnd* control;
-    };
-    std::vector<Item> m_items;
+    std::vector<DialogItemHandle*> m_items;
     std::vector<CWnd*> m_bound;
     WindowHandle* m_self = nullptr;
 };
@@ -103,9 +113,13 @@ private:
 // now.
 DialogWindowBase* MakeDialogWindow(CDialog* dialog, const DialogTemplate& dialogTemplate);
 
-// Shows the box owned by dialog's window (by none when it has no window) on
-// the user-interface thread, whichever thread asks, or hands it to the test
-// hook there; returns the button pressed.
+// Runs call on the thread of dialog's window (the user-interface thread)
+// and returns its result: there a plain call, from another thread one the
+// caller waits for, as SendMessage waits.
+int OnDialogThread(const CDialog* dialog, const std::function<int()>& call);
+
+// Shows the box, owned by dialog's window when it has one that can own a
+// box, and returns the button pressed. On the user-interface thread.
 int ShowDialogMessageBox(const CDialog* dialog, const MessageBoxRequest& request);
 
 // The program file's name without its folder and extension.

@@ -58,9 +58,9 @@ int AfxWinMain(int argc, char** argv) {
 // --- The back end's dialog window -----------------------------------------
 
 CWnd* DialogWindowBase::item(int id) const {
-    for (const Item& item : m_items)
-        if (item.id == id)
-            return item.control;
+    for (DialogItemHandle* control : m_items)
+        if (control->ControlId() == id)
+            return control->wrapper();
     return nullptr;
 }
 
@@ -154,8 +154,34 @@ BOOL CDialog::KillTimer(UINT_PTR id) {
     return m_window ? m_window->killTimer(id) : FALSE;
 }
 
+namespace {
+std::function<int(const MessageBoxRequest&)>& MessageBoxHook() {
+    static std::function<int(const MessageBoxRequest&)> hook;
+    return hook;
+}
+
+// The box a dialog asks for: caption given, or else the application's
+// name, or else the program file's name.
+MessageBoxRequest MakeMessageBoxRequest(LPCSTR text, LPCSTR caption, UINT type) {
+    MessageBoxRequest request{text ? text : "", "", type};
+    if (caption)
+        request.caption = caption;
+    else if (CWinApp* app = AfxGetApp(); app && !app->m_appName.empty())
+        request.caption = app->m_appName;
+    else
+        request.caption = ProgramFileName();
+    return request;
+}
+} // namespace
+
 int CDialog::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
-    return ShowDialogMessageBox(this, MakeMessageBoxRequest(text, caption, type));
+    const MessageBoxRequest request = MakeMessageBoxRequest(text, caption, type);
+    // The box belongs to the user-interface thread, whoever asks; there a
+    // test's hook, when one is set, answers in its place.
+    return OnDialogThread(this, [&] {
+        const auto& hook = MessageBoxHook();
+        return hook ? hook(request) : ShowDialogMessageBox(this, request);
+    });
 }
 
 BOOL CDialog::IsIconic() const {
@@ -228,10 +254,6 @@ HBRUSH CDialog::DispatchCtlColor(CDC* dc, CWnd* control, UINT type) {
 // --- Test seams and shared rules -------------------------------------------
 
 namespace {
-std::function<int(const MessageBoxRequest&)>& MessageBoxHook() {
-    static std::function<int(const MessageBoxRequest&)> hook;
-    return hook;
-}
 unsigned g_timerSpeedup = 1;
 std::atomic<TaskbarProgress*> g_taskbarRecorder{nullptr};
 } // namespace
@@ -263,10 +285,6 @@ void SetMessageBoxHookForTesting(std::function<int(const MessageBoxRequest&)> ho
     MessageBoxHook() = std::move(hook);
 }
 
-const std::function<int(const MessageBoxRequest&)>& MessageBoxHookForBackEnd() {
-    return MessageBoxHook();
-}
-
 void SetTimerSpeedupForTesting(unsigned factor) {
     g_timerSpeedup = factor ? factor : 1;
 }
@@ -284,15 +302,4 @@ LRESULT CopyTextOut(std::string_view utf8, WPARAM size, char* out) {
     std::memcpy(out, utf8.data(), n);
     out[n] = '\0';
     return LRESULT(n);
-}
-
-MessageBoxRequest MakeMessageBoxRequest(LPCSTR text, LPCSTR caption, UINT type) {
-    MessageBoxRequest request{text ? text : "", "", type};
-    if (caption)
-        request.caption = caption;
-    else if (CWinApp* app = AfxGetApp(); app && !app->m_appName.empty())
-        request.caption = app->m_appName;
-    else
-        request.caption = ProgramFileName();
-    return request;
 }

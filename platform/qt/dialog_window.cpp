@@ -61,13 +61,8 @@ void SetChecked(QRadioButton* radio, bool checked) {
 // --- Handles --------------------------------------------------------------
 
 QtWindowHandle::QtWindowHandle(Kind kind, int id, DWORD style, QWidget* widget, DialogWindow* owner)
-    : m_kind(kind), m_id(id), m_style(style), m_widget(widget), m_owner(owner) {
-    m_wrapper.Attach(this);
-}
-
-CWnd* QtWindowHandle::wrapper() {
-    return m_kind == Kind::Dialog ? static_cast<CWnd*>(m_owner->dialog()) : &m_wrapper;
-}
+    : DialogItemHandle(id, kind == Kind::Dialog ? owner->dialog() : nullptr), m_kind(kind),
+      m_style(style), m_widget(widget), m_owner(owner) {}
 
 LRESULT QtWindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     return OnGuiThread(m_widget, [&] { return Receive(message, wParam, lParam); });
@@ -82,7 +77,7 @@ LRESULT QtWindowHandle::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
             // A set text shows from its start, caret at the beginning.
             edit->setCursorPosition(0);
             // Windows reports a change even when the text stays the same.
-            m_owner->command(m_id, EN_CHANGE);
+            m_owner->command(ControlId(), EN_CHANGE);
             return TRUE;
         }
         return FALSE;
@@ -336,7 +331,7 @@ void DialogWindow::createControl(const DialogItemTemplate& item, QButtonGroup*& 
         widget->setHidden(true);
 
     m_controls.push_back(std::make_unique<QtWindowHandle>(kind, item.id, style, widget, this));
-    addItem(item.id, m_controls.back()->wrapper());
+    addItem(m_controls.back().get());
     const int id = item.id;
     if (kind == Kind::Edit) {
         connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
@@ -577,15 +572,16 @@ HBRUSH CDialog::OnCtlColor(CDC* dc, CWnd*, UINT type) {
     return type == CTLCOLOR_EDIT ? &base : &face;
 }
 
+int OnDialogThread(const CDialog*, const std::function<int()>& call) {
+    // The one user-interface thread is the application's.
+    return OnGuiThread(QCoreApplication::instance(), call);
+}
+
 int ShowDialogMessageBox(const CDialog* dialog, const MessageBoxRequest& request) {
-    // The box belongs to the user-interface thread, whoever asks; the
-    // window is looked at only there.
     // A window destroyed from outside can own nothing: the box then
     // stands on its own.
-    return OnGuiThread(QCoreApplication::instance(), [&] {
-        DialogWindow* window = DialogWindow::Of(dialog);
-        return ShowMessageBox(window && !window->isLost() ? window : nullptr, request);
-    });
+    DialogWindow* window = DialogWindow::Of(dialog);
+    return ShowMessageBox(window && !window->isLost() ? window : nullptr, request);
 }
 
 // --- Access for tests -----------------------------------------------------

@@ -24,7 +24,7 @@ struct DialogTemplate;
 // A window as the program's CWnd sees it. Every call may come from any
 // thread; the work is done on the user-interface thread (see OnGuiThread).
 // A handle lives exactly as long as its window.
-class QtWindowHandle final : public WindowHandle {
+class QtWindowHandle final : public DialogItemHandle {
 public:
     enum class Kind { Dialog, Edit, PushButton, Radio, GroupBox, Static, Progress };
 
@@ -34,14 +34,10 @@ public:
     BOOL Enable(BOOL enable) override;
     BOOL Show(int command) override;
     void Focus() override;
-    int ControlId() const override { return m_id; }
 
     Kind kind() const { return m_kind; }
     DWORD style() const { return m_style; }
     QWidget* widget() const { return m_widget; }
-    // The CWnd that GetDlgItem returns and OnCtlColor receives; for the
-    // dialog itself, the dialog object.
-    CWnd* wrapper();
 
 private:
     // The one place where a window message becomes a typed call on the
@@ -49,11 +45,9 @@ private:
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
 
     Kind m_kind;
-    int m_id;
     DWORD m_style;
     QWidget* m_widget;
     DialogWindow* m_owner;
-    CWnd m_wrapper;
 };
 
 // An edit control. ES_NUMBER refuses typed keys that would insert anything

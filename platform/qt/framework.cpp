@@ -131,8 +131,6 @@ void WidenForCaption(QMessageBox& box) {
 }
 
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
-    if (MessageBoxHookForBackEnd())
-        return MessageBoxHookForBackEnd()(request);
     const bool yesNo = (request.type & MB_TYPEMASK) == MB_YESNO;
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(request.caption.c_str()),
                     QString::fromUtf8(request.text.c_str()),

@@ -62,8 +62,7 @@ bool LoadQtTranslations(const QString& folder);
 // the same as the program.
 void EnsureClassicLook();
 
-// Shows the box, or hands it to the hook of SetMessageBoxHookForTesting.
-// The box is wide enough for its caption, up to the screen's width.
+// Shows the box, wide enough for its caption up to the screen's width.
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request);
 
 // The width a window needs for its title bar to show caption whole.

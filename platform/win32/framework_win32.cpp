@@ -18,12 +18,6 @@
 
 // --- Windows --------------------------------------------------------------
 
-Win32WindowHandle::Win32WindowHandle(HWND hwnd, int id, CWnd* wrapper)
-    : m_hwnd(hwnd), m_id(id), m_wrapper(wrapper) {
-    if (!m_wrapper)
-        m_ownWrapper.Attach(this);
-}
-
 LRESULT Win32WindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SETTEXT: {
@@ -155,7 +149,7 @@ void DialogWindow::attach(HWND hwnd) {
         const int id =
             index < m_template.itemCount ? m_template.items[index].id : GetDlgCtrlID(child);
         m_controls.push_back(std::make_unique<Win32WindowHandle>(child, id, nullptr));
-        addItem(id, m_controls.back()->wrapper());
+        addItem(m_controls.back().get());
         ++index;
     }
 }
@@ -260,15 +254,11 @@ INT_PTR DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
         return INT_PTR(answerColours(message, HDC(wParam), HWND(lParam)));
-    case kShowMessageBox:
+    case kCallOnDialogThread:
         // A dialog procedure hands a message's result back through
         // DWLP_MSGRESULT.
-        SetWindowLongPtrW(
-            m_hwnd, DWLP_MSGRESULT,
-            ShowMessageBoxNow(m_hwnd, *reinterpret_cast<const MessageBoxRequest*>(lParam)));
-        return TRUE;
-    case kTaskbarCall:
-        m_taskbar.apply(*reinterpret_cast<const Win32Taskbar::Call*>(lParam));
+        SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT,
+                          (*reinterpret_cast<const std::function<int()>*>(lParam))());
         return TRUE;
     case WM_NCDESTROY:
         SetWindowLongPtrW(m_hwnd, DWLP_USER, 0);
@@ -294,13 +284,11 @@ void Win32Taskbar::SetValue(int completed, int total) {
 }
 
 void Win32Taskbar::deliver(const Call& call) {
-    HWND hwnd = m_window.hwnd();
-    if (!hwnd)
-        return;
-    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
-        SendMessageW(hwnd, kTaskbarCall, 0, LPARAM(&call));
-    else
-        apply(call);
+    if (HWND hwnd = m_window.hwnd())
+        OnWindowThread(hwnd, [&] {
+            apply(call);
+            return 0;
+        });
 }
 
 void Win32Taskbar::apply(const Call& call) {
@@ -372,28 +360,26 @@ HBRUSH CDialog::OnCtlColor(CDC* dc, CWnd*, UINT type) {
     // The system's colours and brush, as the window procedure's default
     // answer sets them in the context.
     const PainterData* data = dc ? dc->m_painter : nullptr;
-    const HWND hwnd = m_window ? static_cast<DialogWindow*>(m_window)->hwnd() : nullptr;
+    const HWND hwnd = DialogWindow::HwndOf(this);
     if (!data || !hwnd)
         return nullptr;
     return HBRUSH(DefWindowProcW(hwnd, WM_CTLCOLORMSGBOX + type, WPARAM(data->hdc),
                                  LPARAM(data->colourControl)));
 }
 
-int ShowMessageBoxNow(HWND owner, const MessageBoxRequest& request) {
-    if (const auto& hook = MessageBoxHookForBackEnd())
-        return hook(request);
-    return MessageBoxW(owner, Utf16(request.text).c_str(), Utf16(request.caption).c_str(),
-                       request.type);
+int OnWindowThread(HWND hwnd, const std::function<int()>& call) {
+    if (hwnd && GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+        return int(SendMessageW(hwnd, kCallOnDialogThread, 0, LPARAM(&call)));
+    return call();
+}
+
+int OnDialogThread(const CDialog* dialog, const std::function<int()>& call) {
+    return OnWindowThread(DialogWindow::HwndOf(dialog), call);
 }
 
 int ShowDialogMessageBox(const CDialog* dialog, const MessageBoxRequest& request) {
-    auto* window = static_cast<DialogWindow*>(DialogWindowBase::Of(dialog));
-    HWND owner = window ? window->hwnd() : nullptr;
-    // The box belongs to the dialog's thread, whoever asks: from another
-    // thread the request is sent there, and the sender waits.
-    if (owner && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId())
-        return int(SendMessageW(owner, kShowMessageBox, 0, LPARAM(&request)));
-    return ShowMessageBoxNow(owner, request);
+    return MessageBoxW(DialogWindow::HwndOf(dialog), Utf16(request.text).c_str(),
+                       Utf16(request.caption).c_str(), request.type);
 }
 
 int DialogWindow::EndResult(const CDialog* dialog) {

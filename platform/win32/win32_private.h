@@ -4,6 +4,7 @@
 // which owns its handles; the program never sees this header.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -46,26 +47,21 @@ private:
 // A window as the program's CWnd sees it. Every call may come from any
 // thread: the messages go through SendMessageW, which the window's own
 // thread answers while the caller waits.
-class Win32WindowHandle final : public WindowHandle {
+class Win32WindowHandle final : public DialogItemHandle {
 public:
-    Win32WindowHandle(HWND hwnd, int id, CWnd* wrapper);
+    // dialog: the dialog object, for the dialog's own window.
+    Win32WindowHandle(HWND hwnd, int id, CDialog* dialog)
+        : DialogItemHandle(id, dialog), m_hwnd(hwnd) {}
 
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL Enable(BOOL enable) override;
     BOOL Show(int command) override;
     void Focus() override;
-    int ControlId() const override { return m_id; }
 
     HWND hwnd() const { return m_hwnd; }
-    // The CWnd that GetDlgItem returns and OnCtlColor receives; for the
-    // dialog itself, the dialog object.
-    CWnd* wrapper() { return m_wrapper ? m_wrapper : &m_ownWrapper; }
 
 private:
     HWND m_hwnd;
-    int m_id;
-    CWnd* m_wrapper;
-    CWnd m_ownWrapper;
 };
 
 class PainterData {
@@ -93,6 +89,11 @@ public:
     CRect clientRect() const override;
     TaskbarProgress* taskbar() override { return m_hwnd ? &m_taskbar : nullptr; }
 
+    // The window of a dialog, or null.
+    static HWND HwndOf(const CDialog* dialog) {
+        auto* window = static_cast<DialogWindow*>(DialogWindowBase::Of(dialog));
+        return window ? window->hwnd() : nullptr;
+    }
     // EndDialog's result for tests.
     static int EndResult(const CDialog* dialog);
     static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -119,12 +120,11 @@ private:
     Win32Taskbar m_taskbar{*this};
 };
 
-// Shows the box owned by owner (or by none) on this thread, or hands it to
-// the test hook.
-int ShowMessageBoxNow(HWND owner, const MessageBoxRequest& request);
+// Runs call on the thread of the window hwnd (on this one when there is no
+// window) and returns its result; from another thread the call is sent
+// there, and the sender waits.
+int OnWindowThread(HWND hwnd, const std::function<int()>& call);
 
-// A private message of the dialog: show the MessageBoxRequest in lParam on
-// the dialog's own thread and return the button pressed.
-constexpr UINT kShowMessageBox = WM_APP + 1;
-// Another: make the Win32Taskbar::Call in lParam on the dialog's thread.
-constexpr UINT kTaskbarCall = WM_APP + 2;
+// A private message of the dialog: run the std::function<int()> in lParam
+// on the dialog's own thread and answer its result.
+constexpr UINT kCallOnDialogThread = WM_APP + 1;

@@ -1,10 +1,10 @@
 // What the back ends of the framework share and the program never sees:
-// the test seams' settings, the rules that must read the same on every
-// platform (how WM_GETTEXT cuts a text, how a message box gets its
-// caption), and the seam between the framework's own code and a back end:
-// the dialog window each back end implements and the few calls each makes
-// its own way. CDialog, DDX_Control and AfxWinMain are written once, in
-// framework_common.cpp, over that seam. Included only by platform/ sources.
+// the rules that must read the same on every platform (how a timer's
+// period is sped up for tests, how WM_GETTEXT cuts a text), and the seam
+// between the framework's own code and a back end: the dialog window each
+// back end implements and the few calls each makes its own way. CDialog,
+// DDX_Control and AfxWinMain are written once, in framework_common.cpp,
+// over that seam. Included only by platform/ sources.
 #pragma once
 
 #include <functional>

@@ -108,6 +108,8 @@ void EnsureClassicLook() {
 
 // --- Message boxes --------------------------------------------------------
 
+namespace {
+// The width a window needs for its title bar to show caption whole.
 int CaptionWidth(const QString& caption) {
     // The window manager draws the title in a font of its own, commonly a
     // bold one a little larger than the application's; beside it come the
@@ -129,6 +131,7 @@ void WidenForCaption(QMessageBox& box) {
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
+} // namespace
 
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
     const bool yesNo = (request.type & MB_TYPEMASK) == MB_YESNO;

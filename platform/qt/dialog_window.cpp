@@ -190,7 +190,7 @@ DialogWindow::DialogWindow(CDialog* dialog, const DialogTemplate& t)
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      DialogWindowBase(dialog), m_style(t.style) {
+      DialogWindowBase(dialog) {
     EnsureClassicLook();
     setSizeGripEnabled(false);
     setWindowTitle(QString::fromUtf8(t.caption ? t.caption : ""));
@@ -543,7 +543,7 @@ bool DialogWindow::makeWindow(bool modal) {
     const QPointer<DialogWindow> alive(this);
     CDialog* dialog = m_dialog;
     dialog->OnInitDialog();
-    if (alive && (m_style & WS_VISIBLE) && !dialog->m_ended)
+    if (alive && (m_self->style() & WS_VISIBLE) && !dialog->m_ended)
         show();
     return true;
 }

@@ -124,7 +124,6 @@ private:
     // through.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-    DWORD m_style;
     std::unique_ptr<QtWindowHandle> m_self;
     std::vector<std::unique_ptr<QtWindowHandle>> m_controls;
     std::map<UINT_PTR, QTimer*> m_timers;

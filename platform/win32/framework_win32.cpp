@@ -5,7 +5,6 @@
 // program and UTF-16 in every W call made here.
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/backend.h"

@@ -6,7 +6,9 @@
 
 class CMorvaneApp : public CWinApp {
 public:
-    CMorvaneApp() = default;
+    // The program's name, the caption of a box that names none: the
+    // program's own, whatever its file is called.
+    CMorvaneApp() : CWinApp("morvane") {}
     ~CMorvaneApp() override = default;
 
     // Runs the main dialog until it ends; always returns FALSE, so the

@@ -224,7 +224,7 @@ public:
 // window is destroyed.
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 
-class DialogWindow; // the back end's side of a dialog
+class DialogWindowBase; // the back end's side of a dialog
 
 // A dialog built from a template. The window, not the object, answers
 // messages: SendMessage on the dialog takes WM_SETICON and WM_COMMAND (the
@@ -271,8 +271,8 @@ public:
 
     // Modal message box owned by this dialog, shown on the user-interface
     // thread whichever thread asks. type carries the buttons (MB_OK or
-    // MB_YESNO) and an MB_ICON... picture; returns the button pressed:
-    // IDOK, or IDYES / IDNO. Null caption: the application's name.
+    // MB_YESNO); returns the button pressed: IDOK, or IDYES / IDNO. Null
+    // caption: the application's name.
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
 
     BOOL IsIconic() const;
@@ -295,7 +295,8 @@ protected:
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT type);
 
 private:
-    friend class DialogWindow;
+    friend class DialogWindowBase;
+    friend class DialogWindow; // each back end's own dialog window
     // What the window raises, each through the message map and, when no
     // entry takes it, the default handling.
     void DispatchCommand(int id, UINT code);
@@ -307,11 +308,8 @@ private:
     HBRUSH DispatchCtlColor(CDC* dc, CWnd* control, UINT type);
 
     BOOL CreateFromTemplate(bool modal);
-    // The back end's taskbar of this dialog's window; null when there is
-    // none (no window, or a desktop without one).
-    TaskbarProgress* BackEndTaskbar();
     UINT m_templateId;
-    DialogWindow* m_window = nullptr;
+    DialogWindowBase* m_window = nullptr;
     int m_endResult = 0;
     bool m_ended = false;
 };

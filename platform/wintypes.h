@@ -108,11 +108,6 @@ constexpr int IDNO = 7;
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_YESNO = 0x0004;
 constexpr UINT MB_TYPEMASK = 0x000F;
-constexpr UINT MB_ICONERROR = 0x0010;
-constexpr UINT MB_ICONQUESTION = 0x0020;
-constexpr UINT MB_ICONWARNING = 0x0030;
-constexpr UINT MB_ICONINFORMATION = 0x0040;
-constexpr UINT MB_ICONMASK = 0x00F0;
 
 // ShowWindow command.
 constexpr int SW_HIDE = 0;

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -60,13 +61,8 @@ void SetChecked(QRadioButton* radio, bool checked) {
 // --- Handles --------------------------------------------------------------
 
 QtWindowHandle::QtWindowHandle(Kind kind, int id, DWORD style, QWidget* widget, DialogWindow* owner)
-    : m_kind(kind), m_id(id), m_style(style), m_widget(widget), m_owner(owner) {
-    m_wrapper.Attach(this);
-}
-
-CWnd* QtWindowHandle::wrapper() {
-    return m_kind == Kind::Dialog ? static_cast<CWnd*>(m_owner->dialog()) : &m_wrapper;
-}
+    : DialogItemHandle(id, kind == Kind::Dialog ? owner->dialog() : nullptr), m_kind(kind),
+      m_style(style), m_widget(widget), m_owner(owner) {}
 
 LRESULT QtWindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     return OnGuiThread(m_widget, [&] { return Receive(message, wParam, lParam); });
@@ -81,7 +77,7 @@ LRESULT QtWindowHandle::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
             // A set text shows from its start, caret at the beginning.
             edit->setCursorPosition(0);
             // Windows reports a change even when the text stays the same.
-            m_owner->command(m_id, EN_CHANGE);
+            m_owner->command(ControlId(), EN_CHANGE);
             return TRUE;
         }
         return FALSE;
@@ -194,7 +190,7 @@ DialogWindow::DialogWindow(CDialog* dialog, const DialogTemplate& t)
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      m_dialog(dialog) {
+      DialogWindowBase(dialog) {
     EnsureClassicLook();
     setSizeGripEnabled(false);
     setWindowTitle(QString::fromUtf8(t.caption ? t.caption : ""));
@@ -212,7 +208,7 @@ DialogWindow::DialogWindow(CDialog* dialog, const DialogTemplate& t)
     setFixedSize(client.size());
 
     m_self = std::make_unique<QtWindowHandle>(QtWindowHandle::Kind::Dialog, 0, t.style, this, this);
-    m_dialog->Attach(m_self.get());
+    attachDialog(m_self.get());
     applyColours(*m_self);
 
     // Radio buttons are exclusive within a group, and groups run from one
@@ -228,8 +224,17 @@ DialogWindow::DialogWindow(CDialog* dialog, const DialogTemplate& t)
         if (h->kind() == QtWindowHandle::Kind::GroupBox)
             h->widget()->lower();
     // The geometry is in units of the font as named; the texts are drawn in
-    // that font narrowed as far as the captions need.
-    setFont(fontForCaptions(font));
+    // that font narrowed as far as the captions need. Controls whose text
+    // fits no stretch (a button a few units wide) have no say: they would be
+    // cut whatever the font.
+    std::vector<const QWidget*> captions;
+    for (const auto& h : m_controls) {
+        const QtWindowHandle::Kind kind = h->kind();
+        if (kind == QtWindowHandle::Kind::Static || kind == QtWindowHandle::Kind::Radio ||
+            kind == QtWindowHandle::Kind::PushButton)
+            captions.push_back(h->widget());
+    }
+    setFont(FontForCaptions(font, captions));
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -237,42 +242,7 @@ DialogWindow::~DialogWindow() {
     // Before the native window goes: its own destruction is no loss.
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
-    // The members and the dialog object outlive the window and its handles:
-    // unbound, they are inert from here on.
-    for (CWnd* member : m_bound)
-        member->Detach();
-    if (m_dialog->GetSafeHwnd() == m_self.get())
-        m_dialog->Detach();
-}
-
-QFont DialogWindow::fontForCaptions(const QFont& font) const {
-    using Kind = QtWindowHandle::Kind;
-    constexpr int kFloor = 50;
-    auto fits = [](const QWidget* w, const QFont& f) {
-        const QString text = w->property("text").toString();
-        return TextWidth(f, text) + 2 <= TextRoom(w, f);
-    };
-    // Controls whose text fits no stretch (a button a few units wide) have
-    // no say: they would be cut whatever the font.
-    std::vector<const QWidget*> captions;
-    QFont floor = font;
-    floor.setStretch(kFloor);
-    for (const auto& h : m_controls) {
-        const Kind kind = h->kind();
-        if (kind != Kind::Static && kind != Kind::Radio && kind != Kind::PushButton)
-            continue;
-        if (!h->widget()->property("text").toString().isEmpty() && fits(h->widget(), floor))
-            captions.push_back(h->widget());
-    }
-    for (int stretch = 100; stretch > kFloor; --stretch) {
-        QFont candidate = font;
-        if (stretch != 100)
-            candidate.setStretch(stretch);
-        if (std::all_of(captions.begin(), captions.end(),
-                        [&](const QWidget* w) { return fits(w, candidate); }))
-            return candidate;
-    }
-    return floor;
+    releaseItems();
 }
 
 void DialogWindow::createControl(const DialogItemTemplate& item, QButtonGroup*& radios) {
@@ -361,6 +331,7 @@ void DialogWindow::createControl(const DialogItemTemplate& item, QButtonGroup*& 
         widget->setHidden(true);
 
     m_controls.push_back(std::make_unique<QtWindowHandle>(kind, item.id, style, widget, this));
+    addItem(m_controls.back().get());
     const int id = item.id;
     if (kind == Kind::Edit) {
         connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
@@ -370,13 +341,6 @@ void DialogWindow::createControl(const DialogItemTemplate& item, QButtonGroup*& 
                 [this, id] { command(id, BN_CLICKED); });
     }
     applyColours(*m_controls.back());
-}
-
-QtWindowHandle* DialogWindow::control(int id) const {
-    for (const auto& h : m_controls)
-        if (h->ControlId() == id)
-            return h.get();
-    return nullptr;
 }
 
 void DialogWindow::command(int id, UINT code) {
@@ -531,8 +495,8 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
         for (const auto& h : m_controls)
             if (h->widget() == focusWidget() && h->kind() == QtWindowHandle::Kind::PushButton)
                 id = h->ControlId();
-        QtWindowHandle* target = control(id);
-        if (!target || target->widget()->isEnabled())
+        const QWidget* target = WidgetOf(item(id));
+        if (!target || target->isEnabled())
             command(id, BN_CLICKED);
         return;
     }
@@ -563,52 +527,32 @@ void DialogWindow::accept() {
     command(IDOK, BN_CLICKED);
 }
 
-// --- CDialog --------------------------------------------------------------
+// --- The window's life ----------------------------------------------------
 
-BOOL CDialog::Create() {
-    return CreateFromTemplate(false);
+DialogWindowBase* MakeDialogWindow(CDialog* dialog, const DialogTemplate& t) {
+    return QApplication::instance() ? new DialogWindow(dialog, t) : nullptr;
 }
 
-BOOL CDialog::CreateFromTemplate(bool modal) {
-    if (m_window)
-        return TRUE;
-    const DialogTemplate* t = FindDialogTemplate(m_templateId);
-    if (!t || !QApplication::instance())
-        return FALSE;
-    m_ended = false;
-    m_endResult = 0;
-    m_window = new DialogWindow(this, *t);
+bool DialogWindow::makeWindow(bool modal) {
     // Modality must be set before the window is first shown.
     if (modal)
-        m_window->setWindowModality(Qt::ApplicationModal);
-    m_window->centreOnScreen();
+        setWindowModality(Qt::ApplicationModal);
+    centreOnScreen();
     // Whatever OnInitDialog answers, Qt's own first focus is the first tab
     // stop, as the dialog manager's would be.
-    OnInitDialog();
-    if (m_window && (t->style & WS_VISIBLE) && !m_ended)
-        m_window->show();
-    return m_window != nullptr;
+    const QPointer<DialogWindow> alive(this);
+    CDialog* dialog = m_dialog;
+    dialog->OnInitDialog();
+    if (alive && (m_self->style() & WS_VISIBLE) && !dialog->m_ended)
+        show();
+    return true;
 }
 
-INT_PTR CDialog::DoModal() {
-    if (!CreateFromTemplate(true))
-        return -1;
-    if (!m_ended)
-        m_window->exec();
-    const int result = m_endResult;
-    DestroyWindow();
-    return result;
-}
-
-void CDialog::DestroyWindow() {
-    delete std::exchange(m_window, nullptr);
-}
-
-void CDialog::EndDialog(int result) {
-    m_ended = true;
-    m_endResult = result;
-    if (m_window)
-        m_window->endWith(result);
+INT_PTR DialogWindow::runModal() {
+    CDialog* dialog = m_dialog;
+    if (!dialog->m_ended)
+        exec();
+    return dialog->m_endResult;
 }
 
 void CDialog::OnPaint() {
@@ -628,52 +572,16 @@ HBRUSH CDialog::OnCtlColor(CDC* dc, CWnd*, UINT type) {
     return type == CTLCOLOR_EDIT ? &base : &face;
 }
 
-CWnd* CDialog::GetDlgItem(int id) const {
-    QtWindowHandle* h = m_window ? m_window->control(id) : nullptr;
-    return h ? h->wrapper() : nullptr;
+int OnDialogThread(const CDialog*, const std::function<int()>& call) {
+    // The one user-interface thread is the application's.
+    return OnGuiThread(QCoreApplication::instance(), call);
 }
 
-UINT_PTR CDialog::SetTimer(UINT_PTR id, UINT elapse, void*) {
-    return m_window ? m_window->setTimer(id, elapse) : 0;
-}
-
-BOOL CDialog::KillTimer(UINT_PTR id) {
-    return m_window ? m_window->killTimer(id) : FALSE;
-}
-
-int CDialog::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
-    const MessageBoxRequest request = MakeMessageBoxRequest(
-        text, caption, type, QCoreApplication::applicationName().toStdString());
-    // The box belongs to the user-interface thread, whoever asks; the
-    // window is looked at only there.
+int ShowDialogMessageBox(const CDialog* dialog, const MessageBoxRequest& request) {
     // A window destroyed from outside can own nothing: the box then
     // stands on its own.
-    return OnGuiThread(QCoreApplication::instance(), [&] {
-        return ShowMessageBox(m_window && !m_window->isLost() ? m_window : nullptr, request);
-    });
-}
-
-BOOL CDialog::IsIconic() const {
-    return m_window && m_window->isMinimized();
-}
-
-void CDialog::GetClientRect(CRect* rect) const {
-    if (rect)
-        *rect = m_window ? CRect{0, 0, m_window->width(), m_window->height()} : CRect{};
-}
-
-TaskbarProgress* CDialog::BackEndTaskbar() {
-    // Qt offers no taskbar progress on any desktop it runs this dialog on.
-    return nullptr;
-}
-
-void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
-    auto* dialog = pDX ? dynamic_cast<CDialog*>(pDX->m_pDlgWnd) : nullptr;
-    CWnd* item = dialog ? dialog->GetDlgItem(id) : nullptr;
-    if (!item)
-        return;
-    control.Attach(item->GetSafeHwnd());
-    static_cast<DialogWindow*>(DialogWidget(dialog))->bind(&control);
+    DialogWindow* window = DialogWindow::Of(dialog);
+    return ShowMessageBox(window && !window->isLost() ? window : nullptr, request);
 }
 
 // --- Access for tests -----------------------------------------------------
@@ -692,12 +600,12 @@ QWidget* ControlWidget(const CDialog* dialog, int id) {
 }
 
 void LoseWindowForTesting(CDialog* dialog) {
-    if (auto* window = static_cast<DialogWindow*>(DialogWidget(dialog)))
+    if (DialogWindow* window = DialogWindow::Of(dialog))
         window->windowLost();
 }
 
 ColourAnswer AskColours(CDialog* dialog, CWnd* control, UINT type) {
-    auto* window = static_cast<DialogWindow*>(DialogWidget(dialog));
+    DialogWindow* window = DialogWindow::Of(dialog);
     if (!window)
         return {};
     const DialogWindow::Colours answer = window->askColours(control, type);

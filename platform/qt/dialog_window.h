@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/framework.h"
+#include "platform/backend.h"
 
 class QButtonGroup;
 class QTimer;
@@ -24,7 +24,7 @@ struct DialogTemplate;
 // A window as the program's CWnd sees it. Every call may come from any
 // thread; the work is done on the user-interface thread (see OnGuiThread).
 // A handle lives exactly as long as its window.
-class QtWindowHandle final : public WindowHandle {
+class QtWindowHandle final : public DialogItemHandle {
 public:
     enum class Kind { Dialog, Edit, PushButton, Radio, GroupBox, Static, Progress };
 
@@ -34,14 +34,10 @@ public:
     BOOL Enable(BOOL enable) override;
     BOOL Show(int command) override;
     void Focus() override;
-    int ControlId() const override { return m_id; }
 
     Kind kind() const { return m_kind; }
     DWORD style() const { return m_style; }
     QWidget* widget() const { return m_widget; }
-    // The CWnd that GetDlgItem returns and OnCtlColor receives; for the
-    // dialog itself, the dialog object.
-    CWnd* wrapper();
 
 private:
     // The one place where a window message becomes a typed call on the
@@ -49,11 +45,9 @@ private:
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
 
     Kind m_kind;
-    int m_id;
     DWORD m_style;
     QWidget* m_widget;
     DialogWindow* m_owner;
-    CWnd m_wrapper;
 };
 
 // An edit control. ES_NUMBER refuses typed keys that would insert anything
@@ -70,14 +64,27 @@ private:
     bool m_numberOnly;
 };
 
-class DialogWindow : public QDialog, private QAbstractNativeEventFilter {
+class DialogWindow : public QDialog, public DialogWindowBase, private QAbstractNativeEventFilter {
 public:
     DialogWindow(CDialog* dialog, const DialogTemplate& dialogTemplate);
     ~DialogWindow() override;
 
+    // The window of a dialog, or null.
+    static DialogWindow* Of(const CDialog* dialog) {
+        return static_cast<DialogWindow*>(DialogWindowBase::Of(dialog));
+    }
+
+    bool makeWindow(bool modal) override;
+    INT_PTR runModal() override;
+    void endWith(int result) override;
+    UINT_PTR setTimer(UINT_PTR id, UINT elapse) override;
+    BOOL killTimer(UINT_PTR id) override;
+    bool isIconic() const override { return isMinimized(); }
+    CRect clientRect() const override { return CRect{0, 0, width(), height()}; }
+    // Qt offers no taskbar progress on any desktop it runs this dialog on.
+    TaskbarProgress* taskbar() override { return nullptr; }
+
     CDialog* dialog() const { return m_dialog; }
-    // The first control of that id, or null.
-    QtWindowHandle* control(int id) const;
 
     // Raises a control's notification (or a command) to the dialog.
     void command(int id, UINT code);
@@ -93,13 +100,6 @@ public:
     void applyColours(QtWindowHandle& handle);
     // WM_SETICON: returns the icon that slot held.
     HICON setIcon(bool big, HICON icon);
-    void centreOnScreen();
-
-    UINT_PTR setTimer(UINT_PTR id, UINT elapse);
-    BOOL killTimer(UINT_PTR id);
-    void endWith(int result);
-    // Remembers a member bound by DDX_Control, to detach it with the window.
-    void bind(CWnd* member) { m_bound.push_back(member); }
 
     // The native window was destroyed by someone else: from here on
     // nothing is shown, and the dialog is told once.
@@ -118,19 +118,15 @@ protected:
 
 private:
     void createControl(const DialogItemTemplate& item, QButtonGroup*& radios);
-    // font at the largest stretch at which every caption, radio button and
-    // push button text fits its control.
-    QFont fontForCaptions(const QFont& font) const;
+    void centreOnScreen();
     // Watches the window system's events for the destruction of this
     // window by another client (X11 DestroyNotify); lets every event
     // through.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-    CDialog* m_dialog;
     std::unique_ptr<QtWindowHandle> m_self;
     std::vector<std::unique_ptr<QtWindowHandle>> m_controls;
     std::map<UINT_PTR, QTimer*> m_timers;
-    std::vector<CWnd*> m_bound;
     HICON m_bigIcon = nullptr;
     HICON m_smallIcon = nullptr;
     bool m_ending = false;

@@ -108,6 +108,8 @@ void EnsureClassicLook() {
 
 // --- Message boxes --------------------------------------------------------
 
+namespace {
+// The width a window needs for its title bar to show caption whole.
 int CaptionWidth(const QString& caption) {
     // The window manager draws the title in a font of its own, commonly a
     // bold one a little larger than the application's; beside it come the
@@ -129,29 +131,11 @@ void WidenForCaption(QMessageBox& box) {
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
-
-namespace {
-QMessageBox::Icon IconOf(UINT type) {
-    switch (type & MB_ICONMASK) {
-    case MB_ICONERROR:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONWARNING:
-        return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
 } // namespace
 
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
-    if (MessageBoxHookForBackEnd())
-        return MessageBoxHookForBackEnd()(request);
     const bool yesNo = (request.type & MB_TYPEMASK) == MB_YESNO;
-    QMessageBox box(IconOf(request.type), QString::fromUtf8(request.caption.c_str()),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(request.caption.c_str()),
                     QString::fromUtf8(request.text.c_str()),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     // The caption can be what the box is for: the completion notice names
@@ -199,24 +183,33 @@ HICON CWinApp::LoadIcon(UINT id) const {
     return g_icons.emplace(id, std::move(data)).first->second.get();
 }
 
-int AfxWinMain(int argc, char** argv) {
-    // Qt sees the program's name only: the program takes no arguments.
-    static char fallbackName[] = "morvane";
-    static char* qtArgv[] = {argc > 0 && argv && argv[0] ? argv[0] : fallbackName, nullptr};
-    static int qtArgc = 1;
-    QApplication application(qtArgc, qtArgv);
-    EnsureClassicLook();
+namespace {
+class QtUserInterface final : public UserInterface {
+public:
+    explicit QtUserInterface(const char* program)
+        : m_program(program), m_argv{m_program.data(), nullptr}, m_application(m_argc, m_argv) {
+        EnsureClassicLook();
+    }
+    void nameApplication(const std::string& name) override {
+        QCoreApplication::setApplicationName(QString::fromStdString(name));
+    }
+    void runMessageLoop() override { QApplication::exec(); }
 
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return 0;
-    if (app->m_appName.empty())
-        app->m_appName =
-            QFileInfo(QString::fromLocal8Bit(qtArgv[0])).completeBaseName().toStdString();
-    QCoreApplication::setApplicationName(QString::fromStdString(app->m_appName));
+private:
+    // Qt keeps argc and argv for the application's life.
+    std::string m_program;
+    int m_argc = 1;
+    char* m_argv[2];
+    QApplication m_application;
+};
+} // namespace
 
-    if (app->InitInstance())
-        QApplication::exec();
-    app->ExitInstance();
-    return 0;
+std::unique_ptr<UserInterface> StartUserInterface(const char* program) {
+    return std::make_unique<QtUserInterface>(program);
+}
+
+std::string ProgramFileName() {
+    if (!QCoreApplication::instance())
+        return {};
+    return QFileInfo(QCoreApplication::arguments().value(0)).completeBaseName().toStdString();
 }

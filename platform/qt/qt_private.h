@@ -57,14 +57,10 @@ bool LoadQtTranslations(const QString& folder);
 
 // Makes the application draw in the classic Windows style, find a
 // Japanese gothic face for the dialog font and speak Japanese in Qt's own
-// texts. Called by AfxWinMain and again
-// when a dialog is created, so tests that build their own application look
-// the same as the program.
+// texts. Called as the program's user interface starts and again when a
+// dialog is created, so tests that build their own application look the
+// same as the program.
 void EnsureClassicLook();
 
-// Shows the box, or hands it to the hook of SetMessageBoxHookForTesting.
-// The box is wide enough for its caption, up to the screen's width.
+// Shows the box, wide enough for its caption up to the screen's width.
 int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request);
-
-// The width a window needs for its title bar to show caption whole.
-int CaptionWidth(const QString& caption);

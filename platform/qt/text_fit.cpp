@@ -80,20 +80,53 @@ int TextWidth(const QFont& font, const QString& text) {
     return widest;
 }
 
+namespace {
+
+// font at the largest stretch from `from` down at which fits holds, or at
+// the floor when none above it does. A stretch equal to the font's own
+// leaves the font as it is.
+template <class Fits> QFont LargestStretch(const QFont& font, int from, Fits fits) {
+    const int own = font.stretch() > 0 ? font.stretch() : 100;
+    for (int stretch = from; stretch > kMinStretch; --stretch) {
+        QFont candidate = font;
+        if (stretch != own)
+            candidate.setStretch(stretch);
+        if (fits(candidate))
+            return candidate;
+    }
+    QFont floor = font;
+    floor.setStretch(kMinStretch);
+    return floor;
+}
+
+bool WidgetTextFits(const QWidget* widget, const QFont& font) {
+    return TextWidth(font, widget->property("text").toString()) + kSlack <= TextRoom(widget, font);
+}
+
+} // namespace
+
 QFont FontToFit(const QFont& font, const QString& text, int room) {
     const int width = TextWidth(font, text);
     if (width + kSlack <= room || width == 0)
         return font;
-    QFont narrowed = font;
     const int start = std::clamp(font.stretch() > 0 ? font.stretch() : 100, kMinStretch, 100);
     // Start a little above the proportional answer, then step down until
     // the text fits.
-    int stretch = std::clamp(start * std::max(room - kSlack, 0) / width + 3, kMinStretch, start);
-    for (; stretch > kMinStretch; --stretch) {
-        narrowed.setStretch(stretch);
-        if (TextWidth(narrowed, text) + kSlack <= room)
-            return narrowed;
-    }
-    narrowed.setStretch(kMinStretch);
-    return narrowed;
+    const int from = std::clamp(start * std::max(room - kSlack, 0) / width + 3, kMinStretch, start);
+    return LargestStretch(font, from, [&](const QFont& narrowed) {
+        return TextWidth(narrowed, text) + kSlack <= room;
+    });
+}
+
+QFont FontForCaptions(const QFont& font, const std::vector<const QWidget*>& widgets) {
+    QFont floor = font;
+    floor.setStretch(kMinStretch);
+    std::vector<const QWidget*> captions;
+    for (const QWidget* w : widgets)
+        if (!w->property("text").toString().isEmpty() && WidgetTextFits(w, floor))
+            captions.push_back(w);
+    return LargestStretch(font, 100, [&](const QFont& candidate) {
+        return std::all_of(captions.begin(), captions.end(),
+                           [&](const QWidget* w) { return WidgetTextFits(w, candidate); });
+    });
 }

@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QString>
 
+#include <vector>
+
 class QWidget;
 
 // The width in pixels that a label, radio button, push button or line
@@ -24,3 +26,9 @@ int TextWidth(const QFont& font, const QString& text);
 // (in whole percent, down to a floor of 50) at which it fits, or at the
 // floor when nothing larger does.
 QFont FontToFit(const QFont& font, const QString& text, int room);
+
+// font at the largest stretch at which the text of every widget (a label,
+// radio button or push button) fits its room, each measured in the
+// narrowed font itself. A widget whose text fits at no stretch, or which
+// has none, has no say.
+QFont FontForCaptions(const QFont& font, const std::vector<const QWidget*>& widgets);

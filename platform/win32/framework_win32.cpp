@@ -5,24 +5,17 @@
 // program and UTF-16 in every W call made here.
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/dialog_template.h"
 #include "platform/core/text_utf16.h"
+#include "platform/dialog_template.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_private.h"
 
 #include <shobjidl.h>
 
 // --- Windows --------------------------------------------------------------
-
-Win32WindowHandle::Win32WindowHandle(HWND hwnd, int id, CWnd* wrapper)
-    : m_hwnd(hwnd), m_id(id), m_wrapper(wrapper) {
-    if (!m_wrapper)
-        m_ownWrapper.Attach(this);
-}
 
 LRESULT Win32WindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -106,15 +99,33 @@ CPaintDC::~CPaintDC() {
 
 // --- The dialog window ----------------------------------------------------
 
-DialogWindow::~DialogWindow() {
-    detach();
+DialogWindowBase* MakeDialogWindow(CDialog* dialog, const DialogTemplate& t) {
+    return new DialogWindow(dialog, t);
 }
 
-Win32WindowHandle* DialogWindow::control(int id) const {
-    for (const auto& c : m_controls)
-        if (c->ControlId() == id)
-            return c.get();
-    return nullptr;
+// The dialog manager reads the template in memory only while it makes the
+// window, so each of the two ways of making one lays it out afresh.
+bool DialogWindow::makeWindow(bool modal) {
+    m_modal = modal;
+    if (modal)
+        return true; // runModal makes it in the dialog manager's own loop
+    const std::vector<WORD> memory = BuildDialogTemplate(m_template);
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                      reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()), nullptr,
+                                      Procedure, LPARAM(this)) != nullptr;
+}
+
+INT_PTR DialogWindow::runModal() {
+    const std::vector<WORD> memory = BuildDialogTemplate(m_template);
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                   reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()), nullptr,
+                                   Procedure, LPARAM(this));
+}
+
+DialogWindow::~DialogWindow() {
+    if (m_hwnd && !m_modal)
+        ::DestroyWindow(m_hwnd);
+    detach();
 }
 
 Win32WindowHandle* DialogWindow::byWindow(HWND hwnd) const {
@@ -129,25 +140,22 @@ Win32WindowHandle* DialogWindow::byWindow(HWND hwnd) const {
 void DialogWindow::attach(HWND hwnd) {
     m_hwnd = hwnd;
     m_self = std::make_unique<Win32WindowHandle>(hwnd, 0, m_dialog);
-    m_dialog->Attach(m_self.get());
+    attachDialog(m_self.get());
     // The children in creation order are the template's items in order;
     // the template gives each its id, IDC_STATIC included.
-    const DialogTemplate* t = FindDialogTemplate(m_dialog->m_templateId);
     std::size_t index = 0;
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        const int id = t && index < t->itemCount ? t->items[index].id : GetDlgCtrlID(child);
+        const int id =
+            index < m_template.itemCount ? m_template.items[index].id : GetDlgCtrlID(child);
         m_controls.push_back(std::make_unique<Win32WindowHandle>(child, id, nullptr));
+        addItem(m_controls.back().get());
         ++index;
     }
 }
 
 void DialogWindow::detach() {
     m_taskbar.release();
-    for (CWnd* member : m_bound)
-        member->Detach();
-    m_bound.clear();
-    if (m_self && m_dialog->GetSafeHwnd() == m_self.get())
-        m_dialog->Detach();
+    releaseItems();
     m_controls.clear();
     m_self.reset();
     m_timers.clear();
@@ -182,7 +190,6 @@ BOOL DialogWindow::killTimer(UINT_PTR id) {
 }
 
 void DialogWindow::endWith(int result) {
-    m_endResult = result;
     if (!m_hwnd)
         return;
     if (m_modal)
@@ -246,15 +253,11 @@ INT_PTR DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
         return INT_PTR(answerColours(message, HDC(wParam), HWND(lParam)));
-    case kShowMessageBox:
+    case kCallOnDialogThread:
         // A dialog procedure hands a message's result back through
         // DWLP_MSGRESULT.
-        SetWindowLongPtrW(
-            m_hwnd, DWLP_MSGRESULT,
-            ShowMessageBoxNow(m_hwnd, *reinterpret_cast<const MessageBoxRequest*>(lParam)));
-        return TRUE;
-    case kTaskbarCall:
-        m_taskbar.apply(*reinterpret_cast<const Win32Taskbar::Call*>(lParam));
+        SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT,
+                          (*reinterpret_cast<const std::function<int()>*>(lParam))());
         return TRUE;
     case WM_NCDESTROY:
         SetWindowLongPtrW(m_hwnd, DWLP_USER, 0);
@@ -280,13 +283,11 @@ void Win32Taskbar::SetValue(int completed, int total) {
 }
 
 void Win32Taskbar::deliver(const Call& call) {
-    HWND hwnd = m_window.hwnd();
-    if (!hwnd)
-        return;
-    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
-        SendMessageW(hwnd, kTaskbarCall, 0, LPARAM(&call));
-    else
-        apply(call);
+    if (HWND hwnd = m_window.hwnd())
+        OnWindowThread(hwnd, [&] {
+            apply(call);
+            return 0;
+        });
 }
 
 void Win32Taskbar::apply(const Call& call) {
@@ -336,62 +337,18 @@ void Win32Taskbar::release() {
     m_tried = false;
 }
 
-// --- CDialog --------------------------------------------------------------
-
-TaskbarProgress* CDialog::BackEndTaskbar() {
-    return m_window && m_window->hwnd() ? &m_window->taskbar() : nullptr;
+bool DialogWindow::isIconic() const {
+    return m_hwnd && ::IsIconic(m_hwnd);
 }
 
-BOOL CDialog::Create() {
-    return CreateFromTemplate(false);
+CRect DialogWindow::clientRect() const {
+    RECT r{};
+    if (m_hwnd)
+        ::GetClientRect(m_hwnd, &r);
+    return CRect{r.left, r.top, r.right, r.bottom};
 }
 
-BOOL CDialog::CreateFromTemplate(bool modal) {
-    if (m_window)
-        return TRUE;
-    const DialogTemplate* t = FindDialogTemplate(m_templateId);
-    if (!t)
-        return FALSE;
-    m_ended = false;
-    m_endResult = 0;
-    const std::vector<WORD> memory = BuildDialogTemplate(*t);
-    m_window = new DialogWindow(this, modal);
-    if (modal)
-        return TRUE; // DoModal runs the dialog manager's own loop
-    HWND hwnd = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
-                                           reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
-                                           nullptr, DialogWindow::Procedure, LPARAM(m_window));
-    if (!hwnd) {
-        delete std::exchange(m_window, nullptr);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-INT_PTR CDialog::DoModal() {
-    const DialogTemplate* t = FindDialogTemplate(m_templateId);
-    if (!t || !CreateFromTemplate(true))
-        return -1;
-    const std::vector<WORD> memory = BuildDialogTemplate(*t);
-    const INT_PTR result = DialogBoxIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()), nullptr,
-        DialogWindow::Procedure, LPARAM(m_window));
-    delete std::exchange(m_window, nullptr);
-    return result;
-}
-
-void CDialog::DestroyWindow() {
-    if (m_window && m_window->hwnd() && !m_window->modal())
-        ::DestroyWindow(m_window->hwnd());
-    delete std::exchange(m_window, nullptr);
-}
-
-void CDialog::EndDialog(int result) {
-    m_ended = true;
-    m_endResult = result;
-    if (m_window)
-        m_window->endWith(result);
-}
+// --- CDialog's default handling -------------------------------------------
 
 void CDialog::OnPaint() {
     // Validates the face; the dialog manager has filled it already.
@@ -402,66 +359,26 @@ HBRUSH CDialog::OnCtlColor(CDC* dc, CWnd*, UINT type) {
     // The system's colours and brush, as the window procedure's default
     // answer sets them in the context.
     const PainterData* data = dc ? dc->m_painter : nullptr;
-    if (!data || !m_window || !m_window->hwnd())
+    const HWND hwnd = DialogWindow::HwndOf(this);
+    if (!data || !hwnd)
         return nullptr;
-    return HBRUSH(DefWindowProcW(m_window->hwnd(), WM_CTLCOLORMSGBOX + type, WPARAM(data->hdc),
+    return HBRUSH(DefWindowProcW(hwnd, WM_CTLCOLORMSGBOX + type, WPARAM(data->hdc),
                                  LPARAM(data->colourControl)));
 }
 
-CWnd* CDialog::GetDlgItem(int id) const {
-    Win32WindowHandle* h = m_window ? m_window->control(id) : nullptr;
-    return h ? h->wrapper() : nullptr;
+int OnWindowThread(HWND hwnd, const std::function<int()>& call) {
+    if (hwnd && GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+        return int(SendMessageW(hwnd, kCallOnDialogThread, 0, LPARAM(&call)));
+    return call();
 }
 
-UINT_PTR CDialog::SetTimer(UINT_PTR id, UINT elapse, void*) {
-    return m_window ? m_window->setTimer(id, elapse) : 0;
+int OnDialogThread(const CDialog* dialog, const std::function<int()>& call) {
+    return OnWindowThread(DialogWindow::HwndOf(dialog), call);
 }
 
-BOOL CDialog::KillTimer(UINT_PTR id) {
-    return m_window ? m_window->killTimer(id) : FALSE;
-}
-
-int ShowMessageBoxNow(HWND owner, const MessageBoxRequest& request) {
-    if (const auto& hook = MessageBoxHookForBackEnd())
-        return hook(request);
-    return MessageBoxW(owner, Utf16(request.text).c_str(), Utf16(request.caption).c_str(),
-                       request.type);
-}
-
-int CDialog::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
-    const MessageBoxRequest request = MakeMessageBoxRequest(text, caption, type, "morvane");
-    HWND owner = m_window ? m_window->hwnd() : nullptr;
-    // The box belongs to the dialog's thread, whoever asks: from another
-    // thread the request is sent there, and the sender waits.
-    if (owner && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId())
-        return int(SendMessageW(owner, kShowMessageBox, 0, LPARAM(&request)));
-    return ShowMessageBoxNow(owner, request);
-}
-
-BOOL CDialog::IsIconic() const {
-    return m_window && m_window->hwnd() && ::IsIconic(m_window->hwnd());
-}
-
-void CDialog::GetClientRect(CRect* rect) const {
-    if (!rect)
-        return;
-    RECT r{};
-    if (m_window && m_window->hwnd())
-        ::GetClientRect(m_window->hwnd(), &r);
-    *rect = CRect{r.left, r.top, r.right, r.bottom};
-}
-
-void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
-    auto* dialog = pDX ? dynamic_cast<CDialog*>(pDX->m_pDlgWnd) : nullptr;
-    DialogWindow::Bind(dialog, id, control);
-}
-
-void DialogWindow::Bind(CDialog* dialog, int id, CWnd& control) {
-    CWnd* item = dialog ? dialog->GetDlgItem(id) : nullptr;
-    if (!item || !dialog->m_window)
-        return;
-    control.Attach(item->GetSafeHwnd());
-    dialog->m_window->bind(&control);
+int ShowDialogMessageBox(const CDialog* dialog, const MessageBoxRequest& request) {
+    return MessageBoxW(DialogWindow::HwndOf(dialog), Utf16(request.text).c_str(),
+                       Utf16(request.caption).c_str(), request.type);
 }
 
 int DialogWindow::EndResult(const CDialog* dialog) {
@@ -479,30 +396,36 @@ HICON CWinApp::LoadIcon(UINT id) const {
     return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
 }
 
-int AfxWinMain(int, char**) {
-    // The progress bar's class, which the template names.
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
+std::string ProgramFileName() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring name(path);
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    name = name.substr(0, name.find_last_of(L'.'));
+    return Utf8(name);
+}
 
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return 0;
-    if (app->m_appName.empty()) {
-        // The program file's name without its extension.
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring name(path);
-        name = name.substr(name.find_last_of(L"\\/") + 1);
-        name = name.substr(0, name.find_last_of(L'.'));
-        app->m_appName = Utf8(name);
+namespace {
+class Win32UserInterface final : public UserInterface {
+public:
+    Win32UserInterface() {
+        // The progress bar's class, which the template names.
+        INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+        InitCommonControlsEx(&controls);
     }
-    if (app->InitInstance()) {
+    // Windows keeps no name of an application's own.
+    void nameApplication(const std::string&) override {}
+    void runMessageLoop() override {
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
-    app->ExitInstance();
-    return 0;
+};
+} // namespace
+
+std::unique_ptr<UserInterface> StartUserInterface(const char*) {
+    // The system knows the program by its module, not by argv.
+    return std::make_unique<Win32UserInterface>();
 }

@@ -4,11 +4,12 @@
 // which owns its handles; the program never sees this header.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
 
-#include "platform/framework.h"
+#include "platform/backend.h"
 
 struct ITaskbarList3;
 class DialogWindow;
@@ -46,26 +47,21 @@ private:
 // A window as the program's CWnd sees it. Every call may come from any
 // thread: the messages go through SendMessageW, which the window's own
 // thread answers while the caller waits.
-class Win32WindowHandle final : public WindowHandle {
+class Win32WindowHandle final : public DialogItemHandle {
 public:
-    Win32WindowHandle(HWND hwnd, int id, CWnd* wrapper);
+    // dialog: the dialog object, for the dialog's own window.
+    Win32WindowHandle(HWND hwnd, int id, CDialog* dialog)
+        : DialogItemHandle(id, dialog), m_hwnd(hwnd) {}
 
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL Enable(BOOL enable) override;
     BOOL Show(int command) override;
     void Focus() override;
-    int ControlId() const override { return m_id; }
 
     HWND hwnd() const { return m_hwnd; }
-    // The CWnd that GetDlgItem returns and OnCtlColor receives; for the
-    // dialog itself, the dialog object.
-    CWnd* wrapper() { return m_wrapper ? m_wrapper : &m_ownWrapper; }
 
 private:
     HWND m_hwnd;
-    int m_id;
-    CWnd* m_wrapper;
-    CWnd m_ownWrapper;
 };
 
 class PainterData {
@@ -77,28 +73,33 @@ public:
     HWND colourControl = nullptr;
 };
 
-class DialogWindow {
+class DialogWindow final : public DialogWindowBase {
 public:
-    DialogWindow(CDialog* dialog, bool modal) : m_dialog(dialog), m_modal(modal) {}
-    ~DialogWindow();
+    DialogWindow(CDialog* dialog, const DialogTemplate& dialogTemplate)
+        : DialogWindowBase(dialog), m_template(dialogTemplate) {}
+    // A modeless window still standing is destroyed with its object.
+    ~DialogWindow() override;
 
-    // DDX_Control's binding, and EndDialog's result for tests.
-    static void Bind(CDialog* dialog, int id, CWnd& control);
+    bool makeWindow(bool modal) override;
+    INT_PTR runModal() override;
+    void endWith(int result) override;
+    UINT_PTR setTimer(UINT_PTR id, UINT elapse) override;
+    BOOL killTimer(UINT_PTR id) override;
+    bool isIconic() const override;
+    CRect clientRect() const override;
+    TaskbarProgress* taskbar() override { return m_hwnd ? &m_taskbar : nullptr; }
+
+    // The window of a dialog, or null.
+    static HWND HwndOf(const CDialog* dialog) {
+        auto* window = static_cast<DialogWindow*>(DialogWindowBase::Of(dialog));
+        return window ? window->hwnd() : nullptr;
+    }
+    // EndDialog's result for tests.
     static int EndResult(const CDialog* dialog);
     static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd() const { return m_hwnd; }
-    bool modal() const { return m_modal; }
-    Win32WindowHandle* control(int id) const;
     Win32WindowHandle* byWindow(HWND hwnd) const;
-    void bind(CWnd* member) { m_bound.push_back(member); }
-
-    UINT_PTR setTimer(UINT_PTR id, UINT elapse);
-    BOOL killTimer(UINT_PTR id);
-    void endWith(int result);
-    int endResult() const { return m_endResult; }
-
-    Win32Taskbar& taskbar() { return m_taskbar; }
 
     // The dialog's colour handler's answer for a control asking with that
     // colour message, with the text colour and mode it set applied to hdc.
@@ -110,23 +111,20 @@ private:
     void detach();
     void centreInWorkArea();
 
-    CDialog* m_dialog;
-    bool m_modal;
+    const DialogTemplate& m_template;
+    bool m_modal = false;
     HWND m_hwnd = nullptr;
     std::unique_ptr<Win32WindowHandle> m_self;
     std::vector<std::unique_ptr<Win32WindowHandle>> m_controls;
-    std::vector<CWnd*> m_bound;
     std::set<UINT_PTR> m_timers;
-    int m_endResult = 0;
     Win32Taskbar m_taskbar{*this};
 };
 
-// Shows the box owned by owner (or by none) on this thread, or hands it to
-// the test hook.
-int ShowMessageBoxNow(HWND owner, const MessageBoxRequest& request);
+// Runs call on the thread of the window hwnd (on this one when there is no
+// window) and returns its result; from another thread the call is sent
+// there, and the sender waits.
+int OnWindowThread(HWND hwnd, const std::function<int()>& call);
 
-// A private message of the dialog: show the MessageBoxRequest in lParam on
-// the dialog's own thread and return the button pressed.
-constexpr UINT kShowMessageBox = WM_APP + 1;
-// Another: make the Win32Taskbar::Call in lParam on the dialog's thread.
-constexpr UINT kTaskbarCall = WM_APP + 2;
+// A private message of the dialog: run the std::function<int()> in lParam
+// on the dialog's own thread and answer its result.
+constexpr UINT kCallOnDialogThread = WM_APP + 1;

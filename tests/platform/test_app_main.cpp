@@ -42,7 +42,7 @@ public:
     }
 };
 
-ProbeApp theApp; // constructed with no name, like the program's
+ProbeApp theApp; // constructed with no name: the program file gives it
 } // namespace
 
 int main() {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -100,7 +101,7 @@ private:
     RecentRate m_rate;
 };
 
-std::string KeyText(const std::uint64_t key[4]) {
+std::string KeyText(const RunKey& key) {
     return std::to_string(key[0]) + "," + std::to_string(key[1]) + "," + std::to_string(key[2]) +
            "," + std::to_string(key[3]);
 }
@@ -264,10 +265,8 @@ int RunJob(const CliJob& job) {
                                   " are the same file, where messages would land in the data; "
                                   "send standard error elsewhere");
 
-    std::uint64_t key[4];
-    if (job.hasKey) {
-        std::memcpy(key, job.key, sizeof key);
-    } else if (!BuildFreshKey(key)) {
+    const std::optional<RunKey> key = job.key ? job.key : FreshKey();
+    if (!key) {
         std::fprintf(stderr, "morvane-cli: cannot draw a key from the system's random source: %s\n",
                      std::strerror(errno));
         return kExitRunFailed;
@@ -277,14 +276,14 @@ int RunJob(const CliJob& job) {
         std::fprintf(stderr, "morvane-cli: %s\n", SizeText(job).c_str());
     if (talk)
         std::fprintf(stderr, "morvane-cli: key %s (give it to --key to make this file again)\n",
-                     KeyText(key).c_str());
+                     KeyText(*key).c_str());
 
     // A part is a run of its own records, from its first record on.
     const PartRange part = PartOf(job);
     RunTarget target;
     target.path = job.output;
     target.fd = toStandardOutput ? StandardOutputDescriptor() : -1;
-    target.key = RunKey{key[0], key[1], key[2], key[3]};
+    target.key = key;
     target.firstRecord = part.firstRecord;
     // A file the run opens is cut back to whole records if a write fails;
     // what standard output leads to is not the run's to cut.
@@ -332,7 +331,7 @@ int RunJob(const CliJob& job) {
         summary.bytes = BytesInFile(job, result);
         summary.records = summary.bytes < 0 ? -1 : summary.bytes / job.RecordBytes();
         summary.seconds = seconds;
-        std::memcpy(summary.key, key, sizeof key);
+        summary.key = *key;
         summary.path = job.output;
         if (!endedWhole && result.error != 0)
             summary.error = ReasonText(job, outcome, result.error);
@@ -380,4 +379,11 @@ int RunJob(const CliJob& job) {
         break;
     }
     return status;
+}
+
+int MakeJob(const CliJob& job) {
+    if (!job.dryRun)
+        return RunJob(job);
+    return WriteReport(job.json ? DryRunJson(job) : DryRunText(job)) ? kExitSuccess
+                                                                     : kExitRunFailed;
 }

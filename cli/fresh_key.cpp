@@ -14,23 +14,26 @@
 #include <sys/random.h>
 #endif
 
-bool BuildFreshKey(std::uint64_t key[4]) {
-    constexpr std::size_t kBytes = sizeof(std::uint64_t) * 4;
+std::optional<RunKey> FreshKey() {
+    RunKey key;
+    constexpr std::size_t kBytes = sizeof key;
 #ifdef _WIN32
-    return BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(key), ULONG(kBytes),
-                           BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
+    if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(key.data()), ULONG(kBytes),
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) < 0)
+        return std::nullopt;
+    return key;
 #else
-    auto* bytes = reinterpret_cast<unsigned char*>(key);
+    auto* bytes = reinterpret_cast<unsigned char*>(key.data());
     std::size_t got = 0;
     while (got < kBytes) {
         const ssize_t n = getrandom(bytes + got, kBytes - got, 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return std::nullopt;
         }
         got += std::size_t(n);
     }
-    return true;
+    return key;
 #endif
 }

@@ -107,7 +107,7 @@ public:
         m_started = true;
         m_job = PartJob(job, part);
         m_target.fd = m_fds[1];
-        m_target.key = RunKey{job.key[0], job.key[1], job.key[2], job.key[3]};
+        m_target.key = job.key;
         m_target.firstRecord = part.firstRecord;
         m_control.stop = &m_stop;
 #ifndef _WIN32

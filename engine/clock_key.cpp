@@ -16,7 +16,7 @@ void BuildClockKey(std::uint64_t key[4]) {
     const ClockFunction clock = g_clock.load();
     for (int k = 0; k < 4; ++k) {
         const std::int64_t now = clock ? clock(nullptr) : _time64(nullptr);
-        key[k] = std::uint64_t(std::uint32_t(now));
+        key[k] = KeyWordOfSecond(now);
     }
 }
 

@@ -10,62 +10,32 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
-#include <sys/stat.h>
-#include <sys/types.h>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-#include "cli/console.h"
 #include "cli/fresh_key.h"
 #include "cli/json_reports.h"
 #include "cli/parts.h"
 #include "cli/progress_line.h"
 #include "cli/progress_text.h"
-#include "cli/run_signals.h"
 #include "cli/run_summary.h"
-#include "cli/same_file.h"
 #include "engine/digit_groups.h"
 #include "engine/job.h"
 #include "engine/number_text.h"
 #include "engine/run.h"
 #include "platform/core/file_errors.h"
+#include "platform/core/run_signals.h"
+#include "platform/core/system_io.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int StandardOutputDescriptor() {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-    return _fileno(stdout);
-#else
-    return STDOUT_FILENO;
-#endif
-}
-
 // A plain progress line this often when standard error is not a terminal.
 constexpr std::chrono::seconds kReportInterval(5);
-
-bool IsRegularFile(int fd) {
-#ifdef _WIN32
-    struct _stat64 status;
-    return _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat status;
-    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-#endif
-}
 
 // A reader at the other end of a pipe (head, say) would wait for a whole
 // block of 100,000,000 bytes before its first byte; a block of 1,000,000
@@ -195,13 +165,16 @@ struct StopSignalText {
     int exitStatus;
 };
 
-StopSignalText TextOfSignal(int number) {
-#ifdef SIGHUP
-    if (number == SIGHUP)
+StopSignalText TextOfSignal(platform::StopSignal signal) {
+    switch (signal) {
+    case platform::StopSignal::HangUp:
         return {"SIGHUP", "hung up", kExitHangUp};
-#endif
-    if (number == SIGTERM)
+    case platform::StopSignal::Terminate:
         return {"SIGTERM", "terminated", kExitTerminated};
+    case platform::StopSignal::Interrupt:
+    case platform::StopSignal::None:
+        break;
+    }
     return {"SIGINT", "interrupted", kExitInterrupted};
 }
 
@@ -254,12 +227,14 @@ bool WriteReport(const std::string& text) {
 
 int RunJob(const CliJob& job) {
     const bool toStandardOutput = job.output == "-";
-    if (toStandardOutput && IsTerminal(1))
+    const int standardOutput = toStandardOutput ? platform::BinaryStandardOutput() : -1;
+    if (toStandardOutput && platform::IsTerminal(standardOutput))
         return RefuseRun(job, "standard output is a terminal; redirect it to a file or a pipe, "
                               "or give a file name");
     // As cat refuses an input file that is its output: every message the
     // run writes would land in the data.
-    if (SameRegularFile(2, job.output))
+    if (toStandardOutput ? platform::SameRegularFile(2, standardOutput)
+                         : platform::SameRegularFile(2, job.output.c_str()))
         return RefuseRun(job, (toStandardOutput ? std::string("standard error and standard output")
                                                 : "standard error and " + job.output) +
                                   " are the same file, where messages would land in the data; "
@@ -282,7 +257,7 @@ int RunJob(const CliJob& job) {
     const PartRange part = PartOf(job);
     RunTarget target;
     target.path = job.output;
-    target.fd = toStandardOutput ? StandardOutputDescriptor() : -1;
+    target.fd = toStandardOutput ? standardOutput : -1;
     target.key = key;
     target.firstRecord = part.firstRecord;
     // A file the run opens is cut back to whole records if a write fails;
@@ -290,13 +265,14 @@ int RunJob(const CliJob& job) {
     target.cutToWholeRecords = !toStandardOutput;
     target.syncBeforeClose = job.fsync;
     target.makingThreads = job.threads;
-    target.largestBlock = toStandardOutput && !IsRegularFile(target.fd) ? kPipeBlock : kFileBlock;
+    target.largestBlock =
+        toStandardOutput && !platform::IsRegularFile(target.fd) ? kPipeBlock : kFileBlock;
 
     const std::int64_t total = part.bytes;
     const Clock::time_point start = Clock::now();
     std::atomic<std::int32_t> stopRequest{0};
-    RunSignals signals(stopRequest);
-    const bool onTerminal = IsTerminal(2);
+    platform::RunSignals signals(stopRequest);
+    const bool onTerminal = platform::IsTerminal(2);
     ProgressLine line(total, start, &signals);
     ProgressReport report(total, start);
     const bool showLine = !job.quiet && onTerminal;
@@ -314,13 +290,13 @@ int RunJob(const CliJob& job) {
     if (showLine)
         line.Finish(written);
 
-    const int stopSignal = signals.Received();
+    const platform::StopSignal stopSignal = signals.Received();
     const StopSignalText stop = TextOfSignal(stopSignal);
     const RunOutcome outcome = result.outcome;
     int status = kExitRunFailed;
     if (outcome == RunOutcome::Success)
         status = kExitSuccess;
-    else if (stopSignal != 0)
+    else if (stopSignal != platform::StopSignal::None)
         status = stop.exitStatus;
 
     if (job.json) {
@@ -335,7 +311,7 @@ int RunJob(const CliJob& job) {
         summary.path = job.output;
         if (!endedWhole && result.error != 0)
             summary.error = ReasonText(job, outcome, result.error);
-        if (stopSignal != 0)
+        if (stopSignal != platform::StopSignal::None)
             summary.signal = stop.name;
         std::fputs(JsonSummary(summary).c_str(), stderr);
         return status;

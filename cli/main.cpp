@@ -5,11 +5,11 @@
 #include "cli/cli_run.h"
 #include "cli/options.h"
 #include "cli/plan.h"
-#include "cli/process_setup.h"
 #include "cli/verify.h"
+#include "platform/core/system_io.h"
 
 int main(int argc, char* argv[]) {
-    SettleProcess();
+    platform::SettleProcess();
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     // Help and --version are the report itself: one that did not arrive
     // is a failure.

@@ -1,8 +1,9 @@
-// The run happens on the calling thread: the engine's worker routine is an
-// ordinary function, and the only other thing going on is the progress
-// line, which the run itself drives through its progress steps (redrawn a
-// few times a second at most, or written as a plain line every few seconds
-// when standard error is a log). A stop signal only asks the run to stop;
+// The run happens on the calling thread, through the engine's one entry
+// Run, which starts and ends whatever threads of its own it makes records
+// and writes with. The progress line is driven by the run's progress
+// steps, which come on this thread (redrawn a few times a second at most,
+// or written as a plain line every few seconds when standard error is a
+// log). A stop signal only asks the run to stop;
 // the run then ends on a whole record and closes the file, and the
 // program says how much reached it.
 #include "cli/cli_run.h"

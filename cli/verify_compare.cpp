@@ -25,6 +25,7 @@
 
 #include "engine/digit_groups.h"
 #include "engine/run.h"
+#include "platform/core/crt.h"
 #include "platform/core/run_files.h"
 #include "platform/core/run_signals.h"
 #include "platform/core/system_io.h"
@@ -41,7 +42,7 @@ std::int64_t ReadFull(int fd, char* data, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const int n =
-            platform::ReadSome(fd, data + done, std::min(count - done, std::size_t(1) << 30));
+            platform::Read(fd, data + done, std::min(count - done, std::size_t(1) << 30));
         if (n == 0)
             break;
         if (n < 0) {
@@ -79,15 +80,15 @@ public:
                 }
                 // A run that ended before it took the pipe leaves it open.
                 if (!m_result.opened)
-                    platform::CloseDescriptor(m_fds[1]);
+                    platform::Close(m_fds[1]);
             });
         } catch (const std::system_error&) {
             m_noThread = true;
         }
         if (m_noThread) {
             m_started = false;
-            platform::CloseDescriptor(m_fds[0]);
-            platform::CloseDescriptor(m_fds[1]);
+            platform::Close(m_fds[0]);
+            platform::Close(m_fds[1]);
             m_pipeSignal.reset();
         }
     }
@@ -108,7 +109,7 @@ public:
             return false;
         m_started = false;
         m_stop.store(1);
-        platform::CloseDescriptor(m_fds[0]);
+        platform::Close(m_fds[0]);
         m_thread.join();
         m_pipeSignal.reset();
         return m_result.outcome == RunOutcome::Success;
@@ -320,6 +321,6 @@ VerifyResult VerifyPath(const CliJob& job, const std::string& path,
     const VerifyResult result =
         VerifyDescriptor(job, fd, path == "-" ? std::string("standard input") : path, progress);
     if (path != "-")
-        platform::CloseDescriptor(fd);
+        platform::Close(fd);
     return result;
 }

@@ -24,7 +24,8 @@ void CMorvaneDlg::RecalcTextSize() {
     m_textCount.GetWindowText(countText, kFieldBuffer);
     m_textRecLen.GetWindowText(lengthText, kFieldBuffer);
 
-    Job::Text(_atoi64(countText), _atoi64(lengthText), GenSettings.textMode.load())
+    Job::Text(platform::Atoi64(countText), platform::Atoi64(lengthText),
+              GenSettings.textMode.load())
         .Store(GenSettings);
 
     // A zero count or length shows the bare "0", whatever the product.

@@ -83,14 +83,6 @@ int BinaryStandardOutput() {
     return _fileno(stdout);
 }
 
-int ReadSome(int fd, void* data, std::size_t count) {
-    return _read(fd, data, unsigned(std::min<std::size_t>(count, INT_MAX)));
-}
-
-int CloseDescriptor(int fd) {
-    return _close(fd);
-}
-
 bool MakePipe(int fds[2], std::size_t capacity) {
     return _pipe(fds, unsigned(std::min<std::size_t>(capacity, INT_MAX)), _O_BINARY) == 0;
 }
@@ -159,14 +151,6 @@ int BinaryStandardInput() {
 
 int BinaryStandardOutput() {
     return STDOUT_FILENO;
-}
-
-int ReadSome(int fd, void* data, std::size_t count) {
-    return int(::read(fd, data, std::min<std::size_t>(count, INT_MAX)));
-}
-
-int CloseDescriptor(int fd) {
-    return ::close(fd);
 }
 
 bool MakePipe(int fds[2], std::size_t capacity) {

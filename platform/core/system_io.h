@@ -2,7 +2,8 @@
 // standard descriptors, pipes, terminals and consoles, which file a
 // descriptor is, and the system's random source. One typed call for each,
 // so that the callers hold no system headers and no branches per system;
-// what differs between POSIX and Windows is decided here.
+// what differs between POSIX and Windows is decided here. Reading, writing
+// and closing a descriptor are the C runtime layer's (crt.h).
 #pragma once
 
 #include <cstddef>
@@ -15,12 +16,6 @@ namespace platform {
 // data needs.
 int BinaryStandardInput();
 int BinaryStandardOutput();
-
-// Reads up to count bytes into data: the number read, 0 at the end, or -1
-// with errno set (EINTR included: the caller decides).
-int ReadSome(int fd, void* data, std::size_t count);
-// Closes fd: 0, or -1 with errno set.
-int CloseDescriptor(int fd);
 
 // A pipe, fds[0] its read end and fds[1] its write end, in binary mode,
 // asked to hold capacity bytes (a system that refuses the size costs only

@@ -4,8 +4,6 @@
 // exactly.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -19,12 +17,7 @@
 #include "cli/verify.h"
 #include "engine_test_support.h"
 #include "parse_args.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/core/crt.h"
 
 using namespace enginetest;
 
@@ -162,18 +155,10 @@ protected:
         const ParsedCommandLine p = Parse(args);
         EXPECT_TRUE(p.Runs()) << p.err;
         EXPECT_EQ(p.command, CliCommand::Verify);
-#ifdef _WIN32
-        const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-#else
-        const int fd = open(path.c_str(), O_RDONLY);
-#endif
+        const int fd = platform::Open(path.c_str(), platform::OpenMode::Read);
         EXPECT_GE(fd, 0);
         VerifyResult result = VerifyDescriptor(p.job, fd, "F");
-#ifdef _WIN32
-        _close(fd);
-#else
-        close(fd);
-#endif
+        platform::Close(fd);
         return result;
     }
 };

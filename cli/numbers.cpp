@@ -118,10 +118,15 @@ std::string SuffixNames(SizeSuffix::Form form, const std::string& before,
     for (const SizeSuffix& suffix : SizeSuffixes()) {
         if (suffix.form != form)
             continue;
-        if (suffix.otherSpelling)
-            names += before + std::string(suffix.name) + after;
-        else
-            names += (names.empty() ? "" : ", ") + std::string(suffix.name);
+        if (suffix.otherSpelling) {
+            names += before;
+            names += suffix.name;
+            names += after;
+            continue;
+        }
+        if (!names.empty())
+            names += ", ";
+        names += suffix.name;
     }
     return names;
 }

@@ -17,6 +17,8 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "platform/core/windows_api.h"
 // bcrypt.h needs the types of windows.h.

@@ -72,6 +72,21 @@ void SetWriteObserver(WriteObserver observer) {
 
 namespace {
 int SystemWrite(int fd, const void* data, unsigned int count);
+
+// The open flags of mode, in the system's own bits.
+int FlagsOf(OpenMode mode, int readOnly, int writeOnly, int create, int truncate) {
+    switch (mode) {
+    case OpenMode::Read:
+        break;
+    case OpenMode::Write:
+        return writeOnly;
+    case OpenMode::Create:
+        return writeOnly | create;
+    case OpenMode::CreateEmpty:
+        return writeOnly | create | truncate;
+    }
+    return readOnly;
+}
 } // namespace
 
 int Write(int fd, const void* data, unsigned int count) {
@@ -227,21 +242,7 @@ int SystemWrite(int fd, const void* data, unsigned int count) {
 } // namespace
 
 int Open(const char* path, OpenMode mode) {
-    int flags = _O_BINARY;
-    switch (mode) {
-    case OpenMode::Read:
-        flags |= _O_RDONLY;
-        break;
-    case OpenMode::Write:
-        flags |= _O_WRONLY;
-        break;
-    case OpenMode::Create:
-        flags |= _O_WRONLY | _O_CREAT;
-        break;
-    case OpenMode::CreateEmpty:
-        flags |= _O_WRONLY | _O_CREAT | _O_TRUNC;
-        break;
-    }
+    const int flags = _O_BINARY | FlagsOf(mode, _O_RDONLY, _O_WRONLY, _O_CREAT, _O_TRUNC);
     int fd = -1;
     const errno_t failure = _sopen_s(&fd, path, flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (failure != 0) {
@@ -299,21 +300,7 @@ int Open(const char* path, OpenMode mode) {
         errno = EINVAL;
         return -1;
     }
-    int flags = O_CLOEXEC;
-    switch (mode) {
-    case OpenMode::Read:
-        flags |= O_RDONLY;
-        break;
-    case OpenMode::Write:
-        flags |= O_WRONLY;
-        break;
-    case OpenMode::Create:
-        flags |= O_WRONLY | O_CREAT;
-        break;
-    case OpenMode::CreateEmpty:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        break;
-    }
+    const int flags = O_CLOEXEC | FlagsOf(mode, O_RDONLY, O_WRONLY, O_CREAT, O_TRUNC);
     int fd;
     do {
         fd = ::open(path, flags, kNewFileMode);

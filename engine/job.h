@@ -83,7 +83,9 @@ struct BytePlace {
     enum class What { Character, Comma, LineEnd };
     std::int64_t record = 0; // 0-based, counted from the file's first record
     What what = What::Character;
-    std::int64_t field = 0;     // CSV: 0-based field of the character or the comma before it
+    // CSV: the 0-based field of the character, or the field the comma
+    // follows.
+    std::int64_t field = 0;
     std::int64_t character = 0; // 0-based in the TEXT record or the CSV field
 };
 

@@ -1,8 +1,9 @@
-// The run happens on the calling thread: the engine's worker routine is an
-// ordinary function, and the only other thing going on is the progress
-// line, which the run itself drives through its progress steps (redrawn a
-// few times a second at most, or written as a plain line every few seconds
-// when standard error is a log). A stop signal only asks the run to stop;
+// The run happens on the calling thread, through the engine's one entry
+// Run, which starts and ends whatever threads of its own it makes records
+// and writes with. The progress line is driven by the run's progress
+// steps, which come on this thread (redrawn a few times a second at most,
+// or written as a plain line every few seconds when standard error is a
+// log). A stop signal only asks the run to stop;
 // the run then ends on a whole record and closes the file, and the
 // program says how much reached it.
 #include "cli/cli_run.h"
@@ -10,61 +11,32 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
-#include <sys/stat.h>
-#include <sys/types.h>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-#include "cli/console.h"
 #include "cli/fresh_key.h"
 #include "cli/json_reports.h"
 #include "cli/parts.h"
 #include "cli/progress_line.h"
 #include "cli/progress_text.h"
-#include "cli/run_signals.h"
 #include "cli/run_summary.h"
-#include "cli/same_file.h"
 #include "engine/digit_groups.h"
 #include "engine/job.h"
 #include "engine/number_text.h"
 #include "engine/run.h"
 #include "platform/core/file_errors.h"
+#include "platform/core/run_signals.h"
+#include "platform/core/system_io.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int StandardOutputDescriptor() {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-    return _fileno(stdout);
-#else
-    return STDOUT_FILENO;
-#endif
-}
-
 // A plain progress line this often when standard error is not a terminal.
 constexpr std::chrono::seconds kReportInterval(5);
-
-bool IsRegularFile(int fd) {
-#ifdef _WIN32
-    struct _stat64 status;
-    return _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat status;
-    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-#endif
-}
 
 // A reader at the other end of a pipe (head, say) would wait for a whole
 // block of 100,000,000 bytes before its first byte; a block of 1,000,000
@@ -100,7 +72,7 @@ private:
     RecentRate m_rate;
 };
 
-std::string KeyText(const std::uint64_t key[4]) {
+std::string KeyText(const RunKey& key) {
     return std::to_string(key[0]) + "," + std::to_string(key[1]) + "," + std::to_string(key[2]) +
            "," + std::to_string(key[3]);
 }
@@ -194,13 +166,16 @@ struct StopSignalText {
     int exitStatus;
 };
 
-StopSignalText TextOfSignal(int number) {
-#ifdef SIGHUP
-    if (number == SIGHUP)
+StopSignalText TextOfSignal(platform::StopSignal signal) {
+    switch (signal) {
+    case platform::StopSignal::HangUp:
         return {"SIGHUP", "hung up", kExitHangUp};
-#endif
-    if (number == SIGTERM)
+    case platform::StopSignal::Terminate:
         return {"SIGTERM", "terminated", kExitTerminated};
+    case platform::StopSignal::Interrupt:
+    case platform::StopSignal::None:
+        break;
+    }
     return {"SIGINT", "interrupted", kExitInterrupted};
 }
 
@@ -253,21 +228,21 @@ bool WriteReport(const std::string& text) {
 
 int RunJob(const CliJob& job) {
     const bool toStandardOutput = job.output == "-";
-    if (toStandardOutput && IsTerminal(1))
+    const int standardOutput = toStandardOutput ? platform::BinaryStandardOutput() : -1;
+    if (toStandardOutput && platform::IsTerminal(standardOutput))
         return RefuseRun(job, "standard output is a terminal; redirect it to a file or a pipe, "
                               "or give a file name");
     // As cat refuses an input file that is its output: every message the
     // run writes would land in the data.
-    if (SameRegularFile(2, job.output))
+    if (toStandardOutput ? platform::SameRegularFile(2, standardOutput)
+                         : platform::SameRegularFile(2, job.output.c_str()))
         return RefuseRun(job, (toStandardOutput ? std::string("standard error and standard output")
                                                 : "standard error and " + job.output) +
                                   " are the same file, where messages would land in the data; "
                                   "send standard error elsewhere");
 
-    std::uint64_t key[4];
-    if (job.hasKey) {
-        std::memcpy(key, job.key, sizeof key);
-    } else if (!BuildFreshKey(key)) {
+    const std::optional<RunKey> key = job.key ? job.key : FreshKey();
+    if (!key) {
         std::fprintf(stderr, "morvane-cli: cannot draw a key from the system's random source: %s\n",
                      std::strerror(errno));
         return kExitRunFailed;
@@ -277,27 +252,28 @@ int RunJob(const CliJob& job) {
         std::fprintf(stderr, "morvane-cli: %s\n", SizeText(job).c_str());
     if (talk)
         std::fprintf(stderr, "morvane-cli: key %s (give it to --key to make this file again)\n",
-                     KeyText(key).c_str());
+                     KeyText(*key).c_str());
 
     // A part is a run of its own records, from its first record on.
     const PartRange part = PartOf(job);
     RunTarget target;
     target.path = job.output;
-    target.fd = toStandardOutput ? StandardOutputDescriptor() : -1;
-    target.key = RunKey{key[0], key[1], key[2], key[3]};
+    target.fd = toStandardOutput ? standardOutput : -1;
+    target.key = key;
     target.firstRecord = part.firstRecord;
     // A file the run opens is cut back to whole records if a write fails;
     // what standard output leads to is not the run's to cut.
     target.cutToWholeRecords = !toStandardOutput;
     target.syncBeforeClose = job.fsync;
     target.makingThreads = job.threads;
-    target.largestBlock = toStandardOutput && !IsRegularFile(target.fd) ? kPipeBlock : kFileBlock;
+    target.largestBlock =
+        toStandardOutput && !platform::IsRegularFile(target.fd) ? kPipeBlock : kFileBlock;
 
     const std::int64_t total = part.bytes;
     const Clock::time_point start = Clock::now();
     std::atomic<std::int32_t> stopRequest{0};
-    RunSignals signals(stopRequest);
-    const bool onTerminal = IsTerminal(2);
+    platform::RunSignals signals(stopRequest);
+    const bool onTerminal = platform::IsTerminal(2);
     ProgressLine line(total, start, &signals);
     ProgressReport report(total, start);
     const bool showLine = !job.quiet && onTerminal;
@@ -315,13 +291,13 @@ int RunJob(const CliJob& job) {
     if (showLine)
         line.Finish(written);
 
-    const int stopSignal = signals.Received();
+    const platform::StopSignal stopSignal = signals.Received();
     const StopSignalText stop = TextOfSignal(stopSignal);
     const RunOutcome outcome = result.outcome;
     int status = kExitRunFailed;
     if (outcome == RunOutcome::Success)
         status = kExitSuccess;
-    else if (stopSignal != 0)
+    else if (stopSignal != platform::StopSignal::None)
         status = stop.exitStatus;
 
     if (job.json) {
@@ -332,11 +308,11 @@ int RunJob(const CliJob& job) {
         summary.bytes = BytesInFile(job, result);
         summary.records = summary.bytes < 0 ? -1 : summary.bytes / job.RecordBytes();
         summary.seconds = seconds;
-        std::memcpy(summary.key, key, sizeof key);
+        summary.key = *key;
         summary.path = job.output;
         if (!endedWhole && result.error != 0)
             summary.error = ReasonText(job, outcome, result.error);
-        if (stopSignal != 0)
+        if (stopSignal != platform::StopSignal::None)
             summary.signal = stop.name;
         std::fputs(JsonSummary(summary).c_str(), stderr);
         return status;
@@ -380,4 +356,11 @@ int RunJob(const CliJob& job) {
         break;
     }
     return status;
+}
+
+int MakeJob(const CliJob& job) {
+    if (!job.dryRun)
+        return RunJob(job);
+    return WriteReport(job.json ? DryRunJson(job) : DryRunText(job)) ? kExitSuccess
+                                                                     : kExitRunFailed;
 }

@@ -33,3 +33,9 @@ bool WriteReport(const std::string& text);
 // Messages go to standard error; with job.quiet only errors do, and with
 // job.json one JSON object in place of the messages.
 int RunJob(const CliJob& job);
+
+// What text and csv do: with job.dryRun, print what the job would make
+// (as text, or with job.json as JSON) on standard output and return
+// kExitSuccess, or kExitRunFailed when it did not arrive; otherwise
+// RunJob.
+int MakeJob(const CliJob& job);

@@ -3,34 +3,11 @@
 // repeats is the very fault this avoids.
 #include "cli/fresh_key.h"
 
-#include <cerrno>
-#include <cstddef>
+#include "platform/core/system_io.h"
 
-#ifdef _WIN32
-#include <windows.h>
-// bcrypt.h needs the types of windows.h.
-#include <bcrypt.h>
-#else
-#include <sys/random.h>
-#endif
-
-bool BuildFreshKey(std::uint64_t key[4]) {
-    constexpr std::size_t kBytes = sizeof(std::uint64_t) * 4;
-#ifdef _WIN32
-    return BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(key), ULONG(kBytes),
-                           BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
-#else
-    auto* bytes = reinterpret_cast<unsigned char*>(key);
-    std::size_t got = 0;
-    while (got < kBytes) {
-        const ssize_t n = getrandom(bytes + got, kBytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        got += std::size_t(n);
-    }
-    return true;
-#endif
+std::optional<RunKey> FreshKey() {
+    RunKey key;
+    if (!platform::FillFromRandomSource(key.data(), sizeof key))
+        return std::nullopt;
+    return key;
 }

@@ -5,9 +5,11 @@
 // from the system's random source instead and tells it.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 
-// Fills key with four words from the system's random source (getrandom
-// on Linux, BCryptGenRandom on Windows). False when the source failed; the
-// key is then not to be used.
-bool BuildFreshKey(std::uint64_t key[4]);
+#include "engine/run.h"
+
+// Four words from the system's random source (getrandom on Linux,
+// BCryptGenRandom on Windows); nothing, with errno set where the system
+// sets it, when the source failed.
+std::optional<RunKey> FreshKey();

@@ -5,7 +5,7 @@
 #include "cli/cli_run.h"
 #include "cli/parts.h"
 #include "cli/run_summary.h"
-#include "cli/verify.h"
+#include "cli/verify_compare.h"
 #include "engine/digit_groups.h"
 
 std::string DryRunJson(const CliJob& job) {
@@ -52,20 +52,17 @@ std::string VerifyJson(const CliJob& job, const VerifyResult& result,
         json += ",\"part\":" + std::to_string(*part);
     if (result.offset >= 0) {
         const PartRange part = PartOf(job);
-        const std::int64_t recordBytes = job.RecordBytes();
-        const std::int64_t at = result.offset % recordBytes;
+        const BytePlace place = PlaceOfByte(job, result.offset);
         json += ",\"difference\":{\"offset\":" + std::to_string(result.offset);
         // A longer file goes on past the job's last record: no record or
         // field of the job is there.
         const bool beyondEnd = result.outcome == "longer";
-        json += ",\"record\":" +
-                (beyondEnd ? std::string("null")
-                           : std::to_string(part.firstRecord + result.offset / recordBytes + 1));
+        json += ",\"record\":" + (beyondEnd ? std::string("null")
+                                            : std::to_string(part.firstRecord + place.record + 1));
         if (job.kind == JobKind::Csv) {
-            const bool inField = !beyondEnd && at < job.RecordLength() &&
-                                 at % (job.fieldLength + 1) < job.fieldLength;
-            json += ",\"field\":" + (inField ? std::to_string(at / (job.fieldLength + 1) + 1)
-                                             : std::string("null"));
+            const bool inField = !beyondEnd && place.what == BytePlace::What::Character;
+            json +=
+                ",\"field\":" + (inField ? std::to_string(place.field + 1) : std::string("null"));
         }
         json += ",\"expected\":" + JsonString(result.expected);
         json += ",\"found\":" + JsonString(result.found) + "}";

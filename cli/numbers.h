@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "engine/run.h"
 
 // A plain decimal number in [min, max]: ASCII digits only, with one
 // leading '-' allowed only when min < 0; no spaces, no '+', no other
@@ -19,16 +22,31 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t
 // A key word: a plain decimal number from 0 to 18446744073709551615.
 std::optional<std::uint64_t> ParseKeyWord(std::string_view text);
 
-// Four key words separated by commas into key; false when the text is not
+// Four key words separated by commas; nothing when the text is not
 // exactly that.
-bool ParseKeyText(const std::string& text, std::uint64_t key[4]);
+std::optional<RunKey> ParseKeyText(const std::string& text);
 
-// A byte count for --size, as coreutils reads one: ASCII digits, then
-// nothing or one of the suffixes K k M G T P and KiB MiB GiB TiB PiB
-// (powers of 1024) or KB MB GB TB PB (powers of 1000), in exactly that
-// case. No spaces, signs, points or exponents; nothing above
-// 9,223,372,036,854,775,807 bytes. Nothing otherwise.
+// The suffixes of a byte count, as coreutils (head -c, truncate -s, dd)
+// reads them, in the order they are told: the bare letters and the IEC
+// "iB" forms are powers of 1024, the "B" forms powers of 1000; "k" is the
+// other spelling of "K".
+struct SizeSuffix {
+    enum class Form { Letter, Binary, Decimal };
+    std::string_view name;
+    std::int64_t factor;
+    Form form;
+    bool otherSpelling = false;
+};
+std::span<const SizeSuffix> SizeSuffixes();
+
+// A byte count for --size: ASCII digits, then nothing or one of
+// SizeSuffixes(), in exactly that case. No spaces, signs, points or
+// exponents; nothing above 9,223,372,036,854,775,807 bytes. Nothing
+// otherwise.
 std::optional<std::int64_t> ParseSize(std::string_view text);
+
+// What --size takes, as its help tells it.
+std::string SizeHelp();
 
 // The refusal of a value that ParseWholeNumber(text, min, max) does not
 // take: "OPTION: 'TEXT' is not a whole number from MIN to MAX", the bounds

@@ -1,22 +1,34 @@
 // The command line of morvane-cli. Everything a job needs is read and
 // checked here, before anything is opened, so that a refused command line
-// leaves every file as it was.
+// leaves every file as it was. Each command's options and help live in a
+// file of their own (make_options.cpp, verify_options.cpp,
+// plan_options.cpp, over the job's options in job_options.cpp); this
+// header is what the rest of the program sees of them.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The readers of the options' numbers, which the part options use too.
 #include "cli/numbers.h"
 #include "engine/job.h"
+#include "engine/run.h"
+
+// What the command line asks for, which main dispatches on: a TEXT or a
+// CSV file to make (or, with --dry-run, to describe), a file to check
+// against its job, or the parts of a job to list. None when there is
+// nothing to run (help, --version, a refusal).
+enum class CliCommand { None, Text, Csv, Verify, Plan };
 
 // The engine's job (with the dialog's defaults) and what the command line
 // adds to it. Every job that ParseCommandLine accepts has no FileFault,
 // so its sizes fit in 64 bits.
 struct CliJob : Job {
-    bool hasKey = false; // --seed or --key was given
-    std::uint64_t key[4] = {};
+    // --seed or --key; none when neither was given, and a run then draws
+    // a fresh one.
+    std::optional<RunKey> key;
     bool quiet = false;
     bool dryRun = false;
     bool json = false;     // --json: the end summary as one JSON object
@@ -28,7 +40,10 @@ struct CliJob : Job {
     // --size as given and in bytes; records is then the most that fit.
     std::string sizeText;
     std::int64_t sizeBytes = -1; // -1: no --size
-    std::string output;          // a path, or "-" for standard output
+    // The file to make, check or name the parts after: a path, or "-" for
+    // standard output (standard input for verify). For plan, the whole
+    // file's name that the parts' names are made from.
+    std::string output;
     // --parts N --part K: the job is split into N parts and this makes
     // (or checks) part K alone; 1 and 0 for the whole job.
     std::int64_t parts = 1;
@@ -39,21 +54,17 @@ struct CliJob : Job {
     bool names = false; // plan --names: the parts' file names alone
 };
 
-// What a command line comes to: a job to run, or an exit status with the
-// texts to print first (help on standard output, a refusal or a usage
-// error on standard error, each ending in a newline).
+// What a command line comes to: a command with its job, or (command None)
+// an exit status with the texts to print first (help on standard output,
+// a refusal or a usage error on standard error, each ending in a newline).
 struct ParsedCommandLine {
-    bool run = false;
-    // "verify text|csv ... FILE": job.output is the file to check, or "-"
-    // for standard input, and the job has its key.
-    bool verify = false;
-    // "plan text|csv ... --parts N [FILE]": job.parts is N, job.output the
-    // whole file's name that the parts' names are made from.
-    bool plan = false;
+    CliCommand command = CliCommand::None;
     int exitStatus = 0;
     std::string out;
     std::string err;
     CliJob job;
+
+    bool Runs() const { return command != CliCommand::None; }
 };
 
 // Exit statuses.

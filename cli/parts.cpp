@@ -94,8 +94,8 @@ std::string ReadPartOptions(bool partsGiven, const std::string& partsText, bool 
     const auto part = ParseWholeNumber(partText, 0, parts - 1);
     if (!part)
         return RangeRefusal("--part", partText, 0, parts - 1,
-                                ", one less than --parts " + DigitGroups(parts));
-    if (parts > 1 && !job.hasKey)
+                            ", one less than --parts " + DigitGroups(parts));
+    if (parts > 1 && !job.key)
         return "--parts " + DigitGroups(parts) +
                ": give the key with --key or --seed, the same for every part, so that the "
                "parts join into one file";

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/console.h"
 #include "cli/progress_text.h"
-#include "cli/run_signals.h"
+#include "platform/core/run_signals.h"
+#include "platform/core/system_io.h"
 
 void ProgressLine::Update(std::int64_t done) {
     const Clock::time_point now = Clock::now();
@@ -28,12 +28,12 @@ void ProgressLine::Finish(std::int64_t done) {
 
 void ProgressLine::Draw(std::int64_t done, Clock::time_point now) {
     if (!m_drawn || (m_signals && m_signals->TakeResize())) {
-        m_columns = StandardErrorColumns();
+        m_columns = platform::StandardErrorColumns();
         if (m_columns <= 0)
             m_columns = 80;
     }
     const std::string line = FormatProgressLine(done, m_total, m_rate.BytesPerSecond(), m_columns);
-    if (StandardErrorTakesEscapes()) {
+    if (platform::StandardErrorTakesEscapes()) {
         std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
     } else {
         const std::size_t blanks = m_lastLength > line.size() ? m_lastLength - line.size() : 0;

@@ -9,7 +9,9 @@
 #include "cli/progress_text.h"
 #include "engine/run.h"
 
+namespace platform {
 class RunSignals;
+}
 
 // Draws FormatProgressLine for the bytes done of total, at most a few times
 // a second, kept shorter than the terminal is wide; as a run's progress
@@ -22,7 +24,8 @@ public:
     // total: the bytes of the whole task; start: when it began (for the
     // rate and the time left). With signals, the width is asked again
     // after each resize of the terminal; without, once.
-    ProgressLine(std::int64_t total, Clock::time_point start, RunSignals* signals = nullptr)
+    ProgressLine(std::int64_t total, Clock::time_point start,
+                 platform::RunSignals* signals = nullptr)
         : m_total(total), m_start(start), m_signals(signals) {}
 
     // Notes done bytes for the rate, and redraws unless the line was drawn
@@ -40,7 +43,7 @@ private:
 
     std::int64_t m_total;
     Clock::time_point m_start;
-    RunSignals* m_signals;
+    platform::RunSignals* m_signals;
     Clock::time_point m_lastDraw;
     int m_columns = 80;
     RecentRate m_rate;

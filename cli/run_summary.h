@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/run.h"
+
 struct RunSummary {
     std::string outcome; // "success", "stopped", "disk-full", "write-failed",
                          // "open-failed", "no-memory" or "refused"
@@ -13,7 +15,7 @@ struct RunSummary {
     std::int64_t bytes = -1;   // bytes that reached the file; -1: not known
     std::int64_t records = -1; // whole records among them; -1: not known
     double seconds = 0;
-    std::uint64_t key[4] = {};
+    RunKey key{};
     std::string path;   // OUTPUT as given, "-" for standard output
     std::string error;  // the system's reason for a failure, or empty
     std::string signal; // "SIGINT", "SIGTERM" or "SIGHUP" for a stopped run, or empty

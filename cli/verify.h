@@ -1,47 +1,10 @@
-// Checking a file against the job that makes it: every byte compared with
-// the bytes that the engine's own run gives for the same options and key.
+// verify: a file, or the files of a job's parts, checked against the job
+// that makes it, and the verdict told. The comparing is verify_compare.h's,
+// the set of parts verify_parts.h's; this is what the user is told.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
-
 #include "cli/options.h"
-#include "cli/parts.h"
-
-struct VerifyResult {
-    VerifyResult() = default;
-    VerifyResult(int status, std::string text) : exitStatus(status), message(std::move(text)) {}
-
-    // kExitSuccess: the file is the job's, byte for byte; kExitRunFailed:
-    // it differs, is shorter or is longer; kExitUsage: the file could not
-    // be read, or the job could not be made.
-    int exitStatus = kExitUsage;
-    // One line ending in a newline that says which, and for a difference
-    // where: the byte offset in the file (from 0), the record of the whole
-    // job (from 1), for CSV the field, and the bytes expected and found.
-    std::string message;
-    // The same for a script: "match", "differs", "shorter", "longer" or
-    // "error"; the bytes compared; for the three kinds of difference the
-    // byte offset where it is (from 0, in the file) and the bytes expected
-    // and found there (either may be empty at an end).
-    std::string outcome = "error";
-    std::int64_t compared = 0;
-    std::int64_t offset = -1;
-    std::string expected;
-    std::string found;
-};
-
-// Reads fd to its end alongside the bytes of the job (or of its part),
-// which the engine's run makes on a second thread into a pipe: constant
-// memory whatever the size. Stops at the first difference. name is what
-// the message calls the file; progress, when set, is called on this
-// thread with the bytes compared so far, after every chunk. fd is not
-// closed. Uses the process's run record and generator, so no other run
-// may be active.
-VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name,
-                              const std::function<void(std::int64_t)>& progress = {});
+#include "cli/verify_compare.h"
 
 // Checks job.output ("-": standard input) against the job, with the
 // progress line on a terminal unless job.quiet; prints the result (a match
@@ -54,13 +17,3 @@ VerifyResult VerifyDescriptor(const CliJob& job, int fd, const std::string& name
 // exist differs. Exit 2 when a file could not be read, else 1 when a part
 // differs, else 0.
 int VerifyJob(const CliJob& job);
-
-// Where byte offset (from the start of the part) falls in the job's
-// layout: "record 5, character 3" or "record 5, line end" for TEXT;
-// "record 5, field 2, character 1", "record 5, comma after field 2" or
-// "record 5, line end" for CSV. Records are counted in the whole job.
-std::string DescribeOffset(const CliJob& job, const PartRange& part, std::int64_t offset);
-
-// bytes in double quotes, printable ASCII as it is except '"' and '\',
-// which get a backslash; "\r", "\n", "\t", and "\xHH" for every other byte.
-std::string QuoteBytes(std::string_view bytes);

@@ -116,7 +116,7 @@ StartCheck CMorvaneDlg::CheckStart(bool textShape, char* path, int pathSize) {
         const int error = errno;
         return {error == EBUSY ? StartFault::FileBusy : StartFault::CannotCreate, error};
     }
-    _close(fd);
+    platform::Close(fd);
     return {};
 }
 
@@ -154,8 +154,7 @@ void CMorvaneDlg::StartRun(bool textShape) {
     // A run stopped before its open (a FIFO that no one read) wrote
     // nothing; the last run's bytes are not this one's.
     RunState.bytesWritten = 0;
-    if (!CreateThread(nullptr, 0, textShape ? TextRunThread : CsvRunThread, &RunParam, 0,
-                      nullptr)) {
+    if (!platform::StartWorker(textShape ? TextRunThread : CsvRunThread, &RunParam)) {
         RunState.active.store(0);
         SetProgressBarState(TaskbarState::None);
         ShowBox(DialogMoment::WorkerNotStarted);

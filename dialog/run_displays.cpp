@@ -10,7 +10,7 @@
 void RunDisplays::ShowBarAndPercent(int barPosition, int percent) {
     m_bar.SendMessage(PBM_SETPOS, WPARAM(barPosition), 0);
     char text[32];
-    m_percent.SetWindowText(_i64toa(percent, text, 10));
+    m_percent.SetWindowText(platform::I64toa(percent, text));
     m_owner.SetProgressBarValue(percent, 100);
 }
 

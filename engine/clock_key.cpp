@@ -15,8 +15,8 @@ std::atomic<ClockFunction> g_clock{nullptr};
 void BuildClockKey(std::uint64_t key[4]) {
     const ClockFunction clock = g_clock.load();
     for (int k = 0; k < 4; ++k) {
-        const std::int64_t now = clock ? clock(nullptr) : _time64(nullptr);
-        key[k] = std::uint64_t(std::uint32_t(now));
+        const std::int64_t now = clock ? clock(nullptr) : platform::Time64(nullptr);
+        key[k] = KeyWordOfSecond(now);
     }
 }
 

@@ -115,3 +115,21 @@ JobFault Job::FileFault() const {
         return JobFault::TooLarge;
     return JobFault::None;
 }
+
+BytePlace PlaceOfByte(const Job& job, std::int64_t offset) {
+    const std::int64_t recordBytes = job.RecordBytes();
+    BytePlace place;
+    place.record = offset / recordBytes;
+    const std::int64_t at = offset % recordBytes;
+    if (at >= job.RecordLength()) {
+        place.what = BytePlace::What::LineEnd;
+    } else if (job.kind == JobKind::Text) {
+        place.character = at;
+    } else {
+        place.field = at / (job.fieldLength + 1);
+        place.character = at % (job.fieldLength + 1);
+        if (place.character == job.fieldLength)
+            place.what = BytePlace::What::Comma;
+    }
+    return place;
+}

@@ -75,3 +75,21 @@ struct Job {
     // non-empty record with a size that fits, in the order of JobFault.
     JobFault FileFault() const;
 };
+
+// Where a byte of a job's file falls: its record, and inside the record a
+// character (of the record for TEXT, of a field for CSV), a comma after a
+// field, or the line end.
+struct BytePlace {
+    enum class What { Character, Comma, LineEnd };
+    std::int64_t record = 0; // 0-based, counted from the file's first record
+    What what = What::Character;
+    // CSV: the 0-based field of the character, or the field the comma
+    // follows.
+    std::int64_t field = 0;
+    std::int64_t character = 0; // 0-based in the TEXT record or the CSV field
+};
+
+// The place of the byte at offset (from 0) in a file of job's records,
+// for a job with no FileFault and 0 <= offset; an offset past the last
+// record gives a record beyond the job's count, as if the file went on.
+BytePlace PlaceOfByte(const Job& job, std::int64_t offset);

@@ -32,10 +32,21 @@ constexpr std::int64_t kMaxTextRecordLength =
 // and the run holds every front end to the same rule, so that morvane-cli
 // makes no CSV file that the dialog could not.
 constexpr std::int64_t kMaxCsvFieldLength = 255;
-// The largest CSV record count and field count the dialog takes: it
-// converts those fields with the C runtime's 32-bit atoi, which would turn
-// a larger number into this one while the field still shows the larger.
-constexpr std::int64_t kMaxDialogCsvCount = std::numeric_limits<std::int32_t>::max();
 // The largest file a job may make: sizes, offsets and the bytes written
 // are signed 64-bit counts, in the engine, the C runtime and the displays.
 constexpr std::int64_t kMaxFileBytes = std::numeric_limits<std::int64_t>::max();
+// The counts and lengths a front end takes, each on its own; the job's
+// size is held to kMaxFileBytes as a whole (Job::FileFault). A job has one
+// record and one field at least, and a TEXT record one character: a
+// record of no characters is no test data.
+constexpr std::int64_t kMinRecordCount = 1;
+constexpr std::int64_t kMaxRecordCount = kMaxFileBytes;
+constexpr std::int64_t kMinTextRecordLength = 1;
+constexpr std::int64_t kMinCsvFieldCount = 1;
+constexpr std::int64_t kMaxCsvFieldCount = kMaxFileBytes;
+constexpr std::int64_t kMinCsvFieldLength = 0;
+// The dialog holds its CSV record count and field count below these to
+// kMaxDialogCsvCount instead: it converts those fields with the C
+// runtime's 32-bit atoi, which would turn a larger number into this one
+// while the field still shows the larger.
+constexpr std::int64_t kMaxDialogCsvCount = std::numeric_limits<std::int32_t>::max();

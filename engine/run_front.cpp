@@ -87,7 +87,7 @@ void PrepareRun() {
     RunState.active.store(1, std::memory_order_release);
 }
 
-DWORD TextRunThread(void* paramAddress) {
+std::uint32_t TextRunThread(void* paramAddress) {
     const auto& param = *static_cast<const RunParamRecord*>(paramAddress);
     RunFromRecords(param,
                    Job::Text(GenSettings.textRecordCount, GenSettings.textRecordLength,
@@ -96,7 +96,7 @@ DWORD TextRunThread(void* paramAddress) {
     return 0;
 }
 
-DWORD CsvRunThread(void* paramAddress) {
+std::uint32_t CsvRunThread(void* paramAddress) {
     const auto& param = *static_cast<const RunParamRecord*>(paramAddress);
     RunFromRecords(param,
                    Job::Csv(GenSettings.csvRecordCount, GenSettings.csvFieldCount,

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "engine/run.h"
-#include "platform/core/thread.h"
 
 // The characters the dialog's path fields take; the run record's path has
 // room for that many at the four bytes of UTF-8 the widest takes.
@@ -65,5 +64,5 @@ void PrepareRun();
 // and returns 0 when the run has ended, with the outcome in RunState and
 // active cleared. running is 1 from the file's open to the end; a run that
 // ends before its open leaves bytesWritten as it was.
-DWORD TextRunThread(void* param);
-DWORD CsvRunThread(void* param);
+std::uint32_t TextRunThread(void* param);
+std::uint32_t CsvRunThread(void* param);

@@ -30,17 +30,17 @@
 
 namespace {
 
-// Writes all of data[0..count). _write may write less than asked (a file
+// Writes all of data[0..count). platform::Write may write less than asked (a file
 // size limit, a device that takes a little at a time): the rest follows in
 // further calls. A call that writes nothing for a nonzero count would loop
 // forever, so it counts as a failure. A count of 0 still makes one call,
 // because a flush of nothing is part of the writer's observable behaviour.
 bool WriteAll(int fd, const char* data, std::int32_t count) {
     if (count == 0)
-        return _write(fd, data, 0) >= 0;
+        return platform::Write(fd, data, 0) >= 0;
     while (count > 0) {
         errno = 0;
-        const int written = _write(fd, data, unsigned(count));
+        const int written = platform::Write(fd, data, unsigned(count));
         if (written < 0)
             return false;
         if (written == 0) {
@@ -236,13 +236,13 @@ std::int32_t StagingWriter::Close(int fd, bool sync) {
     }
     // A file that did not reach the device is no success for a caller
     // that asked for it to.
-    if (sync && result == 0 && _commit(fd) < 0) {
+    if (sync && result == 0 && platform::Commit(fd) < 0) {
         result = -1;
         failure = errno;
     }
     // Some file systems (network ones, say) report a failed write only
     // here: a file that did not take its last bytes is no success.
-    if (_close(fd) < 0 && result == 0) {
+    if (platform::Close(fd) < 0 && result == 0) {
         result = -1;
         failure = errno;
     }

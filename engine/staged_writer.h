@@ -53,7 +53,7 @@ public:
     std::int32_t Flush(int fd);
 
     // Writes what is staged, closes fd and releases the block; with sync,
-    // makes the file's data reach the device (_commit) between the final
+    // makes the file's data reach the device (platform::Commit) between the final
     // write and the close. Returns 0, or -1 when the final write, the sync
     // or the close failed (errno tells why, the first failure's). fd is
     // closed either way, and the writer is idle again.

@@ -1,7 +1,7 @@
-// POSIX stand-ins for the C runtime's descriptor calls. Only the flag bits
-// the program uses are translated; anything else is refused so that a
-// wrong flag cannot silently mean something different here. On Windows the
-// runtime's own calls are used, with the write observer put in front.
+// The C runtime's descriptor calls on each system, side by side: on
+// Windows the runtime's own (its write excepted, below), on POSIX the
+// system calls with EINTR retried. The number conversions are written once
+// for both, so that a field's text gives the same number everywhere.
 #include "platform/core/crt.h"
 
 #include <atomic>
@@ -13,7 +13,12 @@
 #include "platform/core/file_errors.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <share.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include "platform/core/windows_api.h"
 #else
@@ -63,6 +68,60 @@ namespace platform {
 
 void SetWriteObserver(WriteObserver observer) {
     g_writeObserver.store(observer);
+}
+
+namespace {
+int SystemWrite(int fd, const void* data, unsigned int count);
+
+// The open flags of mode, in the system's own bits.
+int FlagsOf(OpenMode mode, int readOnly, int writeOnly, int create, int truncate) {
+    switch (mode) {
+    case OpenMode::Read:
+        break;
+    case OpenMode::Write:
+        return writeOnly;
+    case OpenMode::Create:
+        return writeOnly | create;
+    case OpenMode::CreateEmpty:
+        return writeOnly | create | truncate;
+    }
+    return readOnly;
+}
+} // namespace
+
+int Write(int fd, const void* data, unsigned int count) {
+    const int result = SystemWrite(fd, data, count);
+    if (WriteObserver observer = g_writeObserver.load()) {
+        const int saved = errno;
+        observer(fd, count, result);
+        errno = saved;
+    }
+    return result;
+}
+
+char* I64toa(std::int64_t value, char* text) {
+    char digits[20];
+    int n = 0;
+    std::uint64_t v = value < 0 ? std::uint64_t(0) - std::uint64_t(value) : std::uint64_t(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    char* p = text;
+    if (value < 0)
+        *p++ = '-';
+    while (n > 0)
+        *p++ = digits[--n];
+    *p = '\0';
+    return text;
+}
+
+std::int64_t Atoi64(const char* text) {
+    return ParseDecimal(text, INT64_MIN, INT64_MAX);
+}
+
+int SaturatingAtoi(const char* text) {
+    return int(ParseDecimal(text, INT_MIN, INT_MAX));
 }
 
 #ifdef _WIN32
@@ -131,7 +190,7 @@ int OpenRunOutput(const char* path, const std::atomic<std::int32_t>*) {
         const errno_t cut = _chsize_s(fd, 0);
         if (cut != 0) {
             const unsigned long code = _doserrno;
-            (_close)(fd);
+            _close(fd);
             return Failed(cut, code);
         }
     }
@@ -157,6 +216,8 @@ int SetFileLength(int fd, std::int64_t size) {
     return -1;
 }
 
+namespace {
+
 // The runtime's _write is not used: when the system writes fewer bytes
 // than asked (a disk that fills up), it returns -1 with the errno of
 // whatever error came last (wine's: EINVAL), and the bytes that did reach
@@ -178,58 +239,74 @@ int SystemWrite(int fd, const void* data, unsigned int count) {
     return int(written);
 }
 
-int ObservedWrite(int fd, const void* data, unsigned int count) {
-    const int result = SystemWrite(fd, data, count);
-    if (WriteObserver observer = g_writeObserver.load()) {
-        const int saved = errno;
-        observer(fd, count, result);
-        errno = saved;
+} // namespace
+
+int Open(const char* path, OpenMode mode) {
+    const int flags = _O_BINARY | FlagsOf(mode, _O_RDONLY, _O_WRONLY, _O_CREAT, _O_TRUNC);
+    int fd = -1;
+    const errno_t failure = _sopen_s(&fd, path, flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (failure != 0) {
+        errno = failure;
+        return -1;
     }
-    return result;
+    return fd;
+}
+
+int Read(int fd, void* data, std::size_t count) {
+    return _read(fd, data, unsigned(count > std::size_t(INT_MAX) ? INT_MAX : count));
+}
+
+int Close(int fd) {
+    return _close(fd);
+}
+
+int Commit(int fd) {
+    return _commit(fd);
+}
+
+std::int64_t Time64(std::int64_t* out) {
+    const std::int64_t now = _time64(nullptr);
+    if (out)
+        *out = now;
+    return now;
 }
 #endif
-
-int SaturatingAtoi(const char* text) {
-    return int(ParseDecimal(text, INT_MIN, INT_MAX));
-}
 
 } // namespace platform
 
 #ifndef _WIN32
+namespace platform {
+
 namespace {
 // Read and write for the owner and, as files made by other programs are,
 // for whoever the user's umask lets read them.
-mode_t ModeOf(int permission) {
-    mode_t mode = 0;
-    if (permission & _S_IREAD)
-        mode |= S_IRUSR | S_IRGRP | S_IROTH;
-    if (permission & _S_IWRITE)
-        mode |= S_IWUSR | S_IWGRP | S_IWOTH;
-    return mode;
+constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+
+int SystemWrite(int fd, const void* data, unsigned int count) {
+    // The runtime's contract is an int result, so one call writes at most
+    // INT_MAX bytes; callers loop over short writes anyway.
+    if (count > unsigned(INT_MAX))
+        count = unsigned(INT_MAX);
+    ssize_t written;
+    do {
+        written = ::write(fd, data, count);
+    } while (written < 0 && errno == EINTR);
+    return int(written);
 }
 } // namespace
 
-int _open(const char* path, int flags, int permission) {
-    constexpr int known = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY;
-    if (!path || (flags & ~known) != 0 || (permission & ~(_S_IREAD | _S_IWRITE)) != 0) {
+int Open(const char* path, OpenMode mode) {
+    if (!path) {
         errno = EINVAL;
         return -1;
     }
-    int posixFlags = (flags & _O_WRONLY) ? O_WRONLY : O_RDONLY;
-    if (flags & _O_CREAT)
-        posixFlags |= O_CREAT;
-    if (flags & _O_TRUNC)
-        posixFlags |= O_TRUNC;
-    posixFlags |= O_CLOEXEC;
-    const mode_t mode = ModeOf(permission);
+    const int flags = O_CLOEXEC | FlagsOf(mode, O_RDONLY, O_WRONLY, O_CREAT, O_TRUNC);
     int fd;
     do {
-        fd = ::open(path, posixFlags, mode);
+        fd = ::open(path, flags, kNewFileMode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
-
-namespace platform {
 
 int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp) {
     if (!path) {
@@ -240,10 +317,9 @@ int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp) {
     // no stop request can reach it; with it, a FIFO with no reader fails
     // at once (ENXIO) and is tried again while no one gives up. Nothing
     // is emptied by the open itself: a file is locked first.
-    const mode_t mode = ModeOf(_S_IREAD | _S_IWRITE);
     int fd;
     for (;;) {
-        fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, mode);
+        fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
         if (fd >= 0)
             break;
         if (errno == EINTR)
@@ -314,31 +390,15 @@ int SetFileLength(int fd, std::int64_t size) {
     return result;
 }
 
-} // namespace platform
-
-int _write(int fd, const void* data, unsigned int count) {
-    // The runtime's contract is an int result, so one call writes at most
-    // INT_MAX bytes; callers loop over short writes anyway.
-    if (count > unsigned(INT_MAX))
-        count = unsigned(INT_MAX);
-    ssize_t written;
-    do {
-        written = ::write(fd, data, count);
-    } while (written < 0 && errno == EINTR);
-    const int result = int(written);
-    if (platform::WriteObserver observer = g_writeObserver.load()) {
-        const int saved = errno;
-        observer(fd, count, result);
-        errno = saved;
-    }
-    return result;
+int Read(int fd, void* data, std::size_t count) {
+    return int(::read(fd, data, count > std::size_t(INT_MAX) ? std::size_t(INT_MAX) : count));
 }
 
-int _close(int fd) {
+int Close(int fd) {
     return ::close(fd);
 }
 
-int _commit(int fd) {
+int Commit(int fd) {
     int result;
     do {
         result = ::fdatasync(fd);
@@ -346,37 +406,12 @@ int _commit(int fd) {
     return result;
 }
 
-std::int64_t _time64(std::int64_t* out) {
+std::int64_t Time64(std::int64_t* out) {
     const std::int64_t now = std::int64_t(std::time(nullptr));
     if (out)
         *out = now;
     return now;
 }
 
-char* _i64toa(std::int64_t value, char* text, int radix) {
-    if (radix < 2 || radix > 36) {
-        text[0] = '\0';
-        return text;
-    }
-    char digits[66];
-    int n = 0;
-    const bool negative = value < 0 && radix == 10;
-    std::uint64_t v = negative ? std::uint64_t(0) - std::uint64_t(value) : std::uint64_t(value);
-    do {
-        const int d = int(v % unsigned(radix));
-        digits[n++] = char(d < 10 ? '0' + d : 'a' + d - 10);
-        v /= unsigned(radix);
-    } while (v != 0);
-    char* p = text;
-    if (negative)
-        *p++ = '-';
-    while (n > 0)
-        *p++ = digits[--n];
-    *p = '\0';
-    return text;
-}
-
-std::int64_t _atoi64(const char* text) {
-    return ParseDecimal(text, INT64_MIN, INT64_MAX);
-}
+} // namespace platform
 #endif

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #ifdef _WIN32
 #include <cwchar>
@@ -43,33 +44,57 @@ SystemError LastSystemError(int error) {
 
 namespace {
 
+// Each cause with the errno values and, on Windows, the system's codes
+// that report it: one row a cause, so that the two reports of a failure
+// cannot drift apart. A failure in no row is FileFault::Other.
+struct FaultReports {
+    FileFault fault;
+    std::initializer_list<int> errors;
+#ifdef _WIN32
+    std::initializer_list<unsigned long> codes;
+#endif
+};
+
+// The system's codes of a row, on Windows only: elsewhere errno is the
+// system's own report.
+// clang-format off
+#ifdef _WIN32
+#define MORVANE_CODES(...) , {__VA_ARGS__}
+#else
+#define MORVANE_CODES(...)
+#endif
+// clang-format on
+
+const FaultReports kFaultReports[] = {
+    {FileFault::NoFolder,
+     {ENOENT, ENOTDIR} MORVANE_CODES(ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+                                     ERROR_INVALID_DRIVE, ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME)},
+    {FileFault::IsFolder, {EISDIR} MORVANE_CODES()},
+    {FileFault::NoPermission, {EACCES, EPERM} MORVANE_CODES(ERROR_ACCESS_DENIED)},
+    {FileFault::ReadOnlyMedium, {EROFS} MORVANE_CODES(ERROR_WRITE_PROTECT)},
+    {FileFault::DiskFull,
+     {
+         ENOSPC,
+#ifdef EDQUOT
+         EDQUOT,
+#endif
+     } MORVANE_CODES(ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, ERROR_DISK_QUOTA_EXCEEDED)},
+    {FileFault::NameTooLong, {ENAMETOOLONG} MORVANE_CODES(ERROR_FILENAME_EXCED_RANGE)},
+    {FileFault::NameNotAllowed, {} MORVANE_CODES(ERROR_INVALID_NAME, ERROR_BAD_PATHNAME)},
+    {FileFault::Busy,
+     {EBUSY, ETXTBSY} MORVANE_CODES(ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION)},
+};
+
+#undef MORVANE_CODES
+
 // What errno alone tells; the whole answer where errno is the system's own
 // report.
 FileFault FaultOfErrno(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return FileFault::NoFolder;
-    case EISDIR:
-        return FileFault::IsFolder;
-    case EACCES:
-    case EPERM:
-        return FileFault::NoPermission;
-    case EROFS:
-        return FileFault::ReadOnlyMedium;
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-        return FileFault::DiskFull;
-    case ENAMETOOLONG:
-        return FileFault::NameTooLong;
-    case EBUSY:
-    case ETXTBSY:
-        return FileFault::Busy;
-    default:
-        return FileFault::Other;
-    }
+    for (const FaultReports& row : kFaultReports)
+        for (const int e : row.errors)
+            if (e == error)
+                return row.fault;
+    return FileFault::Other;
 }
 
 } // namespace
@@ -157,17 +182,9 @@ FileFault FaultOf(const SystemError& failure, const char* path) {
     if (hasPath && !MakesFileNamed(path))
         return FileFault::NameNotAllowed;
     const std::wstring wide = hasPath ? Utf16(path) : std::wstring();
-    switch (failure.code) {
-    case 0:
+    if (failure.code == 0)
         return FaultOfErrno(failure.error);
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-        // A name too long for the file system is told as not found.
-        return HasOverlongName(wide) ? FileFault::NameTooLong : FileFault::NoFolder;
-    case ERROR_ACCESS_DENIED: {
+    if (failure.code == ERROR_ACCESS_DENIED) {
         const DWORD attributes =
             hasPath ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
         if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -177,23 +194,14 @@ FileFault FaultOf(const SystemError& failure, const char* path) {
         return attributes & FILE_ATTRIBUTE_READONLY ? FileFault::ReadOnlyFile
                                                     : FileFault::NoPermission;
     }
-    case ERROR_WRITE_PROTECT:
-        return FileFault::ReadOnlyMedium;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
-        return FileFault::DiskFull;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return FileFault::NameTooLong;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-        return FileFault::NameNotAllowed;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return FileFault::Busy;
-    default:
-        return FileFault::Other;
-    }
+    for (const FaultReports& row : kFaultReports)
+        for (const unsigned long code : row.codes)
+            if (code == failure.code)
+                // A name too long for the file system is told as not found.
+                return row.fault == FileFault::NoFolder && HasOverlongName(wide)
+                           ? FileFault::NameTooLong
+                           : row.fault;
+    return FileFault::Other;
 }
 
 std::string SystemErrorText(const SystemError& failure) {

@@ -34,7 +34,7 @@ struct SystemError {
     unsigned long code = 0;
 };
 
-// The failure of the last open (OpenRunOutput) or write (_write) of this
+// The failure of the last open (OpenRunOutput) or write (Write) of this
 // platform on this thread that failed with errno error; {error, 0} on
 // Windows when that was no such call. Elsewhere {error, error}.
 SystemError LastSystemError(int error);

@@ -26,7 +26,7 @@ void ReleaseHandedOutput(int holder);
 // that a run is writing is refused (-1 with errno EBUSY), and otherwise
 // held against a run starting on it until the descriptor is closed (a
 // shared flock on POSIX; on Windows a share mode that denies writing).
-// Otherwise as _open with _O_RDONLY | _O_BINARY.
+// Otherwise as Open with OpenMode::Read.
 int OpenCheckedInput(const char* path);
 
 // For a descriptor a check was handed (standard input): -1 with errno

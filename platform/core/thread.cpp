@@ -1,23 +1,64 @@
+// On Windows the worker is the system's own thread, as a dialog of this
+// shape starts it; its routine's signature is the system's, so the
+// worker's routine and argument travel to it in a small record of their
+// own. Elsewhere std::thread, detached.
 #include "platform/core/thread.h"
 
-#include <atomic>
+#include <new>
 #include <system_error>
 #include <thread>
 
-HANDLE CreateThread(void* security, std::size_t stackSize, LPTHREAD_START_ROUTINE routine,
-                    void* param, DWORD flags, DWORD* threadId) {
-    static std::atomic<DWORD> nextId{1};
-    if (security != nullptr || flags != 0 || routine == nullptr)
-        return nullptr;
-    (void)stackSize; // std::thread always takes the system's default stack
-    try {
-        std::thread worker(routine, param);
-        worker.detach();
-    } catch (const std::system_error&) {
-        return nullptr;
-    }
-    const DWORD id = nextId.fetch_add(1);
-    if (threadId)
-        *threadId = id;
-    return reinterpret_cast<HANDLE>(std::uintptr_t(id));
+#ifdef _WIN32
+#include "platform/core/windows_api.h"
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+namespace {
+
+struct WorkerStart {
+    WorkerRoutine routine;
+    void* param;
+};
+
+DWORD WINAPI RunWorker(LPVOID start) {
+    const WorkerStart what = *static_cast<WorkerStart*>(start);
+    delete static_cast<WorkerStart*>(start);
+    return DWORD(what.routine(what.param));
 }
+
+} // namespace
+
+bool StartWorker(WorkerRoutine routine, void* param) {
+    if (!routine)
+        return false;
+    auto* start = new (std::nothrow) WorkerStart{routine, param};
+    if (!start)
+        return false;
+    const HANDLE thread = CreateThread(nullptr, 0, RunWorker, start, 0, nullptr);
+    if (!thread) {
+        delete start;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+#else
+
+bool StartWorker(WorkerRoutine routine, void* param) {
+    if (!routine)
+        return false;
+    try {
+        std::thread(routine, param).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+#endif
+
+} // namespace platform

@@ -15,12 +15,12 @@ namespace {
 
 TEST(CliOptions, DefaultsAreTheDialogs) {
     const ParsedCommandLine text = Parse({"text", "out.txt"});
-    ASSERT_TRUE(text.run) << text.err;
+    ASSERT_TRUE(text.Runs()) << text.err;
     EXPECT_EQ(text.job.kind, JobKind::Text);
     EXPECT_EQ(text.job.records, 1000000);
     EXPECT_EQ(text.job.length, 254);
     EXPECT_EQ(text.job.mode, CharMode::Alphanumeric);
-    EXPECT_FALSE(text.job.hasKey);
+    EXPECT_FALSE(text.job.key);
     EXPECT_FALSE(text.job.quiet);
     EXPECT_FALSE(text.job.dryRun);
     EXPECT_EQ(text.job.threads, 0) << "one per core";
@@ -28,7 +28,7 @@ TEST(CliOptions, DefaultsAreTheDialogs) {
     EXPECT_EQ(text.job.FileBytes(), 256000000);
 
     const ParsedCommandLine csv = Parse({"csv", "-"});
-    ASSERT_TRUE(csv.run) << csv.err;
+    ASSERT_TRUE(csv.Runs()) << csv.err;
     EXPECT_EQ(csv.job.kind, JobKind::Csv);
     EXPECT_EQ(csv.job.records, 1000000);
     EXPECT_EQ(csv.job.fields, 32);
@@ -41,7 +41,7 @@ TEST(CliOptions, DefaultsAreTheDialogs) {
 TEST(CliOptions, AcceptedValues) {
     ParsedCommandLine p = Parse({"csv", "--records", "5", "--fields", "2", "--field-length", "0",
                                  "--chars", "digits", "--quiet", "--dry-run", "o.csv"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     EXPECT_EQ(p.job.records, 5);
     EXPECT_EQ(p.job.fields, 2);
     EXPECT_EQ(p.job.fieldLength, 0);
@@ -51,18 +51,18 @@ TEST(CliOptions, AcceptedValues) {
     EXPECT_EQ(p.job.FileBytes(), 5 * 3);
 
     p = Parse({"text", "--length=2047483648", "--records", "007", "--chars=letters", "o"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     EXPECT_EQ(p.job.length, 2047483648);
     EXPECT_EQ(p.job.records, 7);
     EXPECT_EQ(p.job.mode, CharMode::Letters);
 
     // The largest file that fits: 3 bytes a record.
     p = Parse({"text", "--records", "3074457345618258602", "--length", "1", "o"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     EXPECT_EQ(p.job.FileBytes(), 9223372036854775806);
 
     p = Parse({"csv", "--threads", "1", "--field-length", "255", "o"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     EXPECT_EQ(p.job.threads, 1);
     EXPECT_EQ(p.job.RecordBytes(), 256 * 32 - 1 + 2);
 }
@@ -84,10 +84,10 @@ TEST(CliOptions, SeedGivesFourLow32BitWordsAndKeyGivesItsOwn) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.push_back("o");
         const ParsedCommandLine p = Parse(args);
-        ASSERT_TRUE(p.run) << c.args[0] << " " << p.err;
-        EXPECT_TRUE(p.job.hasKey);
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(p.job.key[k], c.word[k]) << c.args.back() << " word " << k;
+        ASSERT_TRUE(p.Runs()) << c.args[0] << " " << p.err;
+        ASSERT_TRUE(p.job.key);
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ((*p.job.key)[k], c.word[k]) << c.args.back() << " word " << k;
     }
 }
 
@@ -176,7 +176,7 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         std::string shown;
         for (const std::string& arg : c.args)
             shown.append(" ").append(arg, 0, 20);
-        EXPECT_FALSE(p.run) << shown;
+        EXPECT_FALSE(p.Runs()) << shown;
         EXPECT_EQ(p.exitStatus, kExitUsage) << shown;
         EXPECT_NE(p.err.find(c.message), std::string::npos) << shown << "\n" << p.err;
         EXPECT_EQ(p.err.rfind("morvane-cli: ", 0), 0u) << shown << "\n" << p.err;
@@ -188,7 +188,7 @@ TEST(CliOptions, HelpShowsExamplesAndExitsZero) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, std::vector<std::string>{"csv", "--help"}}) {
         const ParsedCommandLine p = Parse(args);
-        EXPECT_FALSE(p.run);
+        EXPECT_FALSE(p.Runs());
         EXPECT_EQ(p.exitStatus, kExitSuccess);
         EXPECT_NE(p.out.find("Examples:"), std::string::npos) << p.out;
         EXPECT_NE(p.out.find("| gzip"), std::string::npos) << p.out;
@@ -241,7 +241,7 @@ TEST(CliOptions, SizeGivesTheMostRecordsThatFit) {
         std::vector<std::string> args = c.args;
         args.push_back("o");
         const ParsedCommandLine p = Parse(args);
-        ASSERT_TRUE(p.run) << c.args[2] << " " << p.err;
+        ASSERT_TRUE(p.Runs()) << c.args[2] << " " << p.err;
         EXPECT_EQ(p.job.records, c.records) << c.args[2];
         EXPECT_EQ(p.job.FileBytes(), c.bytes) << c.args[2];
         EXPECT_FALSE(p.job.sizeText.empty());
@@ -294,25 +294,25 @@ TEST(CliOptions, SizeRefusals) {
     };
     for (const auto& [size, message] : cases) {
         const ParsedCommandLine p = Parse({"text", "--size", size, "o"});
-        EXPECT_FALSE(p.run) << "'" << size << "'";
+        EXPECT_FALSE(p.Runs()) << "'" << size << "'";
         EXPECT_EQ(p.exitStatus, kExitUsage) << size;
         EXPECT_NE(p.err.find(message), std::string::npos) << size << "\n" << p.err;
     }
     // A record that would not fit in 64 bits fits in no size.
     const ParsedCommandLine huge = Parse({"csv", "--size", "8388607TiB", "--fields",
                                           "9223372036854775807", "--field-length", "255", "o"});
-    EXPECT_FALSE(huge.run);
+    EXPECT_FALSE(huge.Runs());
     EXPECT_NE(huge.err.find("hold no record"), std::string::npos) << huge.err;
 }
 
 TEST(CliOptions, VersionAndLongOutputPaths) {
     const ParsedCommandLine version = Parse({"--version"});
-    EXPECT_FALSE(version.run);
+    EXPECT_FALSE(version.Runs());
     EXPECT_EQ(version.exitStatus, kExitSuccess);
     EXPECT_EQ(version.out, "morvane-cli " MORVANE_VERSION "\n");
     // After the command's options, -- ends them: an OUTPUT may start with '-'.
     const ParsedCommandLine dashed = Parse({"text", "--records", "3", "--", "-x"});
-    EXPECT_TRUE(dashed.run) << dashed.err;
+    EXPECT_TRUE(dashed.Runs()) << dashed.err;
     EXPECT_EQ(dashed.job.output, "-x");
 
     // The dialog's 259-byte field is no limit here (where the system
@@ -320,7 +320,7 @@ TEST(CliOptions, VersionAndLongOutputPaths) {
     for (const std::size_t length :
          {std::min(std::size_t(260), kMaxOutputBytes), kMaxOutputBytes}) {
         const ParsedCommandLine p = Parse({"text", std::string(length, 'p')});
-        EXPECT_TRUE(p.run) << length << " " << p.err;
+        EXPECT_TRUE(p.Runs()) << length << " " << p.err;
     }
 }
 

@@ -4,8 +4,6 @@
 // exactly.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -19,12 +17,7 @@
 #include "cli/verify.h"
 #include "engine_test_support.h"
 #include "parse_args.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/core/crt.h"
 
 using namespace enginetest;
 
@@ -77,7 +70,7 @@ TEST(PartBoundary, IsTheFloorOfKTimesRecordsOverParts) {
 TEST(PartOptions, AcceptedAndRefused) {
     ParsedCommandLine p =
         Parse({"text", "--records", "10", "--seed", "1", "--parts", "3", "--part", "2", "o"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     EXPECT_EQ(p.job.parts, 3);
     EXPECT_EQ(p.job.part, 2);
     const PartRange range = PartOf(p.job);
@@ -88,7 +81,7 @@ TEST(PartOptions, AcceptedAndRefused) {
 
     // One part needs no key: it is the whole job.
     p = Parse({"csv", "--parts", "1", "--part", "0", "o"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     EXPECT_TRUE(PartOf(p.job).Whole());
 
     struct Refusal {
@@ -114,15 +107,15 @@ TEST(PartOptions, AcceptedAndRefused) {
     };
     for (const Refusal& r : refusals) {
         p = Parse(r.args);
-        EXPECT_FALSE(p.run) << r.message;
+        EXPECT_FALSE(p.Runs()) << r.message;
         EXPECT_EQ(p.exitStatus, kExitUsage) << r.message;
         EXPECT_TRUE(Contains(p.err, r.message)) << p.err;
     }
 
     p = Parse({"verify", "csv", "--records", "9", "--key", "1,2,3,4", "--parts", "2", "--part", "1",
                "-"});
-    ASSERT_TRUE(p.run) << p.err;
-    EXPECT_TRUE(p.verify);
+    ASSERT_TRUE(p.Runs()) << p.err;
+    EXPECT_EQ(p.command, CliCommand::Verify);
     EXPECT_EQ(p.job.output, "-");
     EXPECT_EQ(PartOf(p.job).firstRecord, 4);
 }
@@ -131,7 +124,7 @@ TEST(PartOptions, DryRunTellsThePartsRecordsAndBytes) {
     const ParsedCommandLine p =
         Parse({"csv", "--records", "10", "--fields", "2", "--field-length", "3", "--seed", "5",
                "--parts", "4", "--part", "1", "--dry-run", "o"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     // Records 2 to 4 (floor(10/4) = 2 .. floor(20/4) - 1 = 4), 9 bytes each.
     const std::string text = DryRunText(p.job);
     EXPECT_TRUE(Contains(text, "part           1 of 4")) << text;
@@ -148,7 +141,7 @@ protected:
         args.push_back("--quiet");
         args.push_back(path);
         const ParsedCommandLine p = Parse(args);
-        EXPECT_TRUE(p.run) << p.err;
+        EXPECT_TRUE(p.Runs()) << p.err;
         EXPECT_EQ(RunJob(p.job), kExitSuccess);
         return ReadFile(path);
     }
@@ -160,20 +153,12 @@ protected:
         args.insert(args.begin(), "verify");
         args.push_back(path);
         const ParsedCommandLine p = Parse(args);
-        EXPECT_TRUE(p.run) << p.err;
-        EXPECT_TRUE(p.verify);
-#ifdef _WIN32
-        const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-#else
-        const int fd = open(path.c_str(), O_RDONLY);
-#endif
+        EXPECT_TRUE(p.Runs()) << p.err;
+        EXPECT_EQ(p.command, CliCommand::Verify);
+        const int fd = platform::Open(path.c_str(), platform::OpenMode::Read);
         EXPECT_GE(fd, 0);
         VerifyResult result = VerifyDescriptor(p.job, fd, "F");
-#ifdef _WIN32
-        _close(fd);
-#else
-        close(fd);
-#endif
+        platform::Close(fd);
         return result;
     }
 };

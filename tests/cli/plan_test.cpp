@@ -44,8 +44,8 @@ TEST(Plan, TheTableOfASmallJob) {
     // Records of 9 bytes ("abc,def\r\n"); 10 records in 4 parts of 2, 3, 2, 3.
     const ParsedCommandLine p = Parse({"plan", "csv", "--records", "10", "--fields", "2",
                                        "--field-length", "3", "--parts", "4", "data.csv"});
-    ASSERT_TRUE(p.run) << p.err;
-    EXPECT_TRUE(p.plan);
+    ASSERT_TRUE(p.Runs()) << p.err;
+    EXPECT_EQ(p.command, CliCommand::Plan);
     EXPECT_EQ(PlanText(p.job, 0, p.job.parts - 1),
               "part  first_record  records  first_byte  last_byte  bytes  file\n"
               "   0             1        2           0         17     18  data.csv.0\n"
@@ -76,7 +76,7 @@ TEST(Plan, JsonLinesCoverTheWholeFileInOrder) {
         args.insert(args.begin(), "plan");
         args.insert(args.end(), {"--json", "--parts", std::to_string(c.parts), "f"});
         const ParsedCommandLine p = Parse(args);
-        ASSERT_TRUE(p.run) << p.err;
+        ASSERT_TRUE(p.Runs()) << p.err;
         const std::vector<std::string> lines = Lines(PlanText(p.job, 0, p.job.parts - 1));
         ASSERT_EQ(std::int64_t(lines.size()), c.parts) << c.job[0];
         std::int64_t nextByte = 0, nextRecord = 1;
@@ -106,7 +106,7 @@ TEST(Plan, JsonLinesCoverTheWholeFileInOrder) {
 
 TEST(Plan, NamesAloneAndInBlocks) {
     ParsedCommandLine p = Parse({"plan", "text", "--records", "12", "--parts", "12", "--names"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     // Without FILE the parts are named part.K.
     const std::vector<std::string> names = Lines(PlanText(p.job, 0, 11));
     ASSERT_EQ(names.size(), 12u);
@@ -115,7 +115,7 @@ TEST(Plan, NamesAloneAndInBlocks) {
     // A block from the middle is the same lines as the whole plan has
     // there, and only the first block has the heading.
     p = Parse({"plan", "text", "--records", "12", "--seed", "5", "--parts", "12", "t"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     const std::vector<std::string> whole = Lines(PlanText(p.job, 0, 11));
     const std::vector<std::string> middle = Lines(PlanText(p.job, 4, 6));
     ASSERT_EQ(whole.size(), 13u);
@@ -138,7 +138,7 @@ TEST(Plan, Refusals) {
     };
     for (const Refusal& r : refusals) {
         const ParsedCommandLine p = Parse(r.args);
-        EXPECT_FALSE(p.run) << r.message;
+        EXPECT_FALSE(p.Runs()) << r.message;
         EXPECT_EQ(p.exitStatus, kExitUsage) << r.message;
         EXPECT_TRUE(Contains(p.err, r.message)) << p.err;
     }

@@ -102,7 +102,7 @@ TEST(RunSummary, PathsOfAnyBytesAreValidStrings) {
 TEST(JsonReports, DryRunReadsBackWithTheJobAndItsPart) {
     const ParsedCommandLine p = Parse({"csv", "--size", "1G", "--key", "1,2,3,4", "--parts", "4",
                                        "--part", "1", "--dry-run", "--json", "out.csv"});
-    ASSERT_TRUE(p.run) << p.err;
+    ASSERT_TRUE(p.Runs()) << p.err;
     json object;
     ASSERT_NO_THROW(object = json::parse(DryRunJson(p.job)));
     EXPECT_EQ(object["command"], "csv");

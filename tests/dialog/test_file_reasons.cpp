@@ -112,7 +112,7 @@ private slots:
                 f.command(IDC_MAKE_TEXT);
             }
             if (holder >= 0)
-                _close(holder);
+                platform::Close(holder);
             std::string told = c.told;
             if (const auto at = told.find("{path}"); at != std::string::npos)
                 told.replace(at, 6, path);

@@ -63,8 +63,8 @@ TEST(RuntimeConversions, Atoi64SaturatesAndStopsAtTheFirstNonDigit) {
         {"000000000000000000000000001", 1},
     };
     for (const auto& [text, value] : cases)
-        EXPECT_EQ(_atoi64(text), value) << '"' << text << '"';
-    EXPECT_EQ(_atoi64(nullptr), 0);
+        EXPECT_EQ(platform::Atoi64(text), value) << '"' << text << '"';
+    EXPECT_EQ(platform::Atoi64(nullptr), 0);
 }
 
 TEST(RuntimeConversions, SaturatingAtoiClampsTo32Bits) {
@@ -92,7 +92,7 @@ TEST(RuntimeConversions, I64toaGivesDecimalText) {
     };
     for (const auto& [value, text] : cases) {
         char buffer[70];
-        EXPECT_STREQ(_i64toa(value, buffer, 10), text);
+        EXPECT_STREQ(platform::I64toa(value, buffer), text);
     }
 }
 

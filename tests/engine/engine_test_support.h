@@ -84,7 +84,7 @@ private:
     RunControl& m_control;
 };
 
-// Every _write of the process while the object lives: count asked and result.
+// Every platform::Write of the process while the object lives: count asked and result.
 struct ObservedWrite {
     unsigned int count;
     int result;

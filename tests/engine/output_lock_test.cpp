@@ -51,13 +51,13 @@ TEST_F(OutputLockTest, RunOnAHeldFileFailsAndTouchesNothing) {
         ASSERT_GE(held, 0) << std::strerror(errno);
         // The holder's open emptied the file, as a run's does.
         EXPECT_EQ(ReadFile(path), "");
-        ASSERT_EQ(_write(held, "the holder's", 12), 12);
+        ASSERT_EQ(platform::Write(held, "the holder's", 12), 12);
 
         ProgressRecorder progress(control);
         csv ? RunCsv(path) : RunText(path);
         ExpectStoppedByTheLock(progress, path);
 
-        ASSERT_EQ(_close(held), 0);
+        ASSERT_EQ(platform::Close(held), 0);
         csv ? RunCsv(path) : RunText(path);
         EXPECT_EQ(result.outcome, RunOutcome::Success);
         EXPECT_EQ(ReadFile(path).size(), csv ? 100u * 16 : 100u * 32);
@@ -101,7 +101,7 @@ TEST_F(OutputLockTest, OnlyAFileWithBytesIsCutAndALongerOneEndsAsTheJobsFile) {
         const int fd = platform::OpenRunOutput(path.string().c_str(), nullptr);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         EXPECT_EQ(platform::FileLength(fd), 0);
-        ASSERT_EQ(_close(fd), 0);
+        ASSERT_EQ(platform::Close(fd), 0);
 #ifdef __linux__
         alignas(inotify_event) char events[4096];
         const ssize_t got = ::read(watch, events, sizeof events);
@@ -130,18 +130,18 @@ TEST_F(OutputLockTest, CheckAndRunExcludeEachOther) {
     // Two checks at once share the file.
     const int second = platform::OpenCheckedInput(path.string().c_str());
     EXPECT_GE(second, 0) << std::strerror(errno);
-    ASSERT_EQ(_close(second), 0);
-    ASSERT_EQ(_close(checked), 0);
+    ASSERT_EQ(platform::Close(second), 0);
+    ASSERT_EQ(platform::Close(checked), 0);
     EXPECT_EQ(ReadFile(path), "made before");
 
     const int run = platform::OpenRunOutput(path.string().c_str(), nullptr);
     ASSERT_GE(run, 0) << std::strerror(errno);
     EXPECT_EQ(platform::OpenCheckedInput(path.string().c_str()), -1);
     EXPECT_EQ(errno, EBUSY);
-    ASSERT_EQ(_close(run), 0);
+    ASSERT_EQ(platform::Close(run), 0);
     const int after = platform::OpenCheckedInput(path.string().c_str());
     EXPECT_GE(after, 0) << std::strerror(errno);
-    ASSERT_EQ(_close(after), 0);
+    ASSERT_EQ(platform::Close(after), 0);
 }
 
 #ifndef _WIN32
@@ -154,14 +154,14 @@ TEST_F(OutputLockTest, HandedDescriptorOfAHeldFileFailsAndTouchesNothing) {
     const auto path = dir.File("handed.txt");
     const int held = platform::OpenRunOutput(path.string().c_str(), nullptr);
     ASSERT_GE(held, 0) << std::strerror(errno);
-    ASSERT_EQ(_write(held, "the holder's", 12), 12);
+    ASSERT_EQ(platform::Write(held, "the holder's", 12), 12);
     const int handed = ::open(path.string().c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(handed, 0);
     target.fd = handed;
     ProgressRecorder progress(control);
     RunText(path);
     ExpectStoppedByTheLock(progress, path);
-    ASSERT_EQ(_close(held), 0);
+    ASSERT_EQ(platform::Close(held), 0);
 
     // Free now: the run writes through the handed descriptor, closes it,
     // and leaves no lock behind.

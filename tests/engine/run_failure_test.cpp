@@ -332,7 +332,7 @@ TEST_F(RunFailureTest, StagingWriterFailedFlushDropsTheStagedBytesAndKeepsTheChu
     StagingWriter writer(
         [](std::size_t size) -> void* { return size <= 1000000 ? std::malloc(size) : nullptr; });
     WriteLog log;
-    const int fd = _open("/dev/full", _O_WRONLY, 0);
+    const int fd = platform::Open("/dev/full", platform::OpenMode::Write);
     ASSERT_GE(fd, 0);
     const std::string chunk(1000000, 'c');
     EXPECT_EQ(writer.Write(fd, "abc", 3), 3);
@@ -353,7 +353,7 @@ TEST_F(RunFailureTest, StagingWriterFailedFlushDropsTheStagedBytesAndKeepsTheChu
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_FALSE(writer.Initialized());
     EXPECT_FALSE(writer.HasBlock());
-    EXPECT_EQ(_close(fd), -1) << "descriptor left open";
+    EXPECT_EQ(platform::Close(fd), -1) << "descriptor left open";
 }
 
 // Some file systems report a lost write only at the close. The descriptor
@@ -378,7 +378,7 @@ TEST_F(RunFailureTest, FailedCloseFailsTheRun) {
     EXPECT_EQ(ReadFile(dir.File("closed.txt")).size(), 70u);
 
     StagingWriter writer;
-    const int fd = _open(dir.File("gone").string().c_str(), _O_WRONLY | _O_CREAT, 0600);
+    const int fd = platform::Open(dir.File("gone").string().c_str(), platform::OpenMode::Create);
     ASSERT_GE(fd, 0);
     ::close(fd);
     errno = 0;

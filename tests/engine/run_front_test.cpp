@@ -61,7 +61,7 @@ protected:
     }
 
     // As the dialog's start command does it, on this thread.
-    void Start(DWORD (*routine)(void*), const std::filesystem::path& path) {
+    void Start(platform::WorkerRoutine routine, const std::filesystem::path& path) {
         ASSERT_TRUE(SetRunPath(RunParam, path.string()));
         PrepareRun();
         routine(&RunParam);
@@ -78,7 +78,7 @@ TEST_F(RunFrontTest, WorkerThreadLeavesTheOutcomeInPlaceOnceActiveDrops) {
     PrepareRun();
     EXPECT_EQ(RunState.active.load(), 1);
     EXPECT_EQ(RunState.outcome, RunOutcome::None);
-    ASSERT_NE(CreateThread(nullptr, 0, TextRunThread, &RunParam, 0, nullptr), nullptr);
+    ASSERT_TRUE(platform::StartWorker(TextRunThread, &RunParam));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (RunState.active.load(std::memory_order_acquire) != 0 &&
            std::chrono::steady_clock::now() < deadline)

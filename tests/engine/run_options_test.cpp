@@ -99,8 +99,7 @@ TEST_F(RunOptionsTest, TwoRunsAtOnceShareNothing) {
 TEST_F(RunOptionsTest, OpenDescriptorIsWrittenInsteadOfThePathAndThenClosed) {
     UseKey(1700000000, 1700000000, 1700000000, 1700000000);
     const std::filesystem::path given = dir.File("target.txt");
-    const int fd = _open(given.string().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
-                         _S_IREAD | _S_IWRITE);
+    const int fd = platform::Open(given.string().c_str(), platform::OpenMode::CreateEmpty);
     ASSERT_GE(fd, 0);
     target.fd = fd;
     SetText(3, 5);
@@ -108,7 +107,7 @@ TEST_F(RunOptionsTest, OpenDescriptorIsWrittenInsteadOfThePathAndThenClosed) {
     EXPECT_EQ(result.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(given), ReadDataFile("text_alnum_3x5.bin"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("not-this.txt")));
-    EXPECT_EQ(_close(fd), -1) << "the run closes the descriptor it wrote";
+    EXPECT_EQ(platform::Close(fd), -1) << "the run closes the descriptor it wrote";
 }
 
 // A stop asked for between two progress steps ends the run on a record

@@ -32,8 +32,7 @@ protected:
     }
 
     int Open(const std::filesystem::path& path) {
-        const int fd = _open(path.string().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
-                             _S_IREAD | _S_IWRITE);
+        const int fd = platform::Open(path.string().c_str(), platform::OpenMode::CreateEmpty);
         EXPECT_GE(fd, 0);
         return fd;
     }

@@ -3,9 +3,11 @@
 // record with everything staged written out. On POSIX they are installed
 // with SA_RESTART, so that a write to a slow pipe is not cut short by a
 // signal that only asks for a stop or a redraw.
-#include "cli/run_signals.h"
+#include "platform/core/run_signals.h"
 
 #include <csignal>
+
+namespace platform {
 
 namespace {
 
@@ -107,8 +109,15 @@ RunSignals::~RunSignals() {
 #endif
 }
 
-int RunSignals::Received() const {
-    return g_received;
+StopSignal RunSignals::Received() const {
+    const int number = g_received;
+#ifdef SIGHUP
+    if (number == SIGHUP)
+        return StopSignal::HangUp;
+#endif
+    if (number == SIGTERM)
+        return StopSignal::Terminate;
+    return number == SIGINT ? StopSignal::Interrupt : StopSignal::None;
 }
 
 bool RunSignals::TakeResize() {
@@ -117,3 +126,17 @@ bool RunSignals::TakeResize() {
     g_resized = 0;
     return true;
 }
+
+BrokenPipeIgnored::BrokenPipeIgnored() {
+#ifdef SIGPIPE
+    m_previous = std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+BrokenPipeIgnored::~BrokenPipeIgnored() {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, m_previous == SIG_ERR ? SIG_DFL : m_previous);
+#endif
+}
+
+} // namespace platform

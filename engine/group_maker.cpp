@@ -13,10 +13,11 @@
 
 #include <algorithm>
 
-int GroupMaker::Parts(std::int64_t count, std::int64_t bytes) {
-    if (m_threads < 2 || count < 2 || bytes < kSplitBytes)
+int GroupMaker::Parts(std::int64_t count, std::int64_t bytes, int threads) {
+    const int wanted = std::min(threads, m_threads);
+    if (wanted < 2 || count < 2 || bytes < kSplitBytes)
         return 1;
-    const std::size_t helpers = std::size_t(std::min<std::int64_t>(m_threads, count) - 1);
+    const std::size_t helpers = std::size_t(std::min<std::int64_t>(wanted, count) - 1);
     while (m_helpers.size() < helpers) {
         auto helper = std::make_unique<Helper>();
         if (!helper->thread.Available())

@@ -31,16 +31,20 @@ public:
     // that needs them.
     explicit GroupMaker(int threads) : m_threads(threads < 1 ? 1 : threads) {}
 
+    // The making threads a group may have, this one among them.
+    int Threads() const { return m_threads; }
+
     // Makes count whole records of one mode at at, through
     // records.Make(maker, at, count, mode) (Records: TextRecords or
-    // CsvRecords), and leaves generator where making them one after
-    // another would. The mode and stop rules are the caller's: the
-    // group's records have had their modes read already, in order, and a
-    // group never spans a progress step.
+    // CsvRecords), on at most threads threads (at most Threads()), and
+    // leaves generator where making them one after another would. The
+    // mode and stop rules are the caller's: the group's records have had
+    // their modes read already, in order, and a group never spans a
+    // progress step.
     template <class Records>
     void Make(const Records& records, char* at, std::int64_t count, CharMode mode,
-              Mt19937_64& generator, char* scratch) {
-        const int parts = Parts(count, count * records.RecordBytes());
+              Mt19937_64& generator, char* scratch, int threads) {
+        const int parts = Parts(count, count * records.RecordBytes(), threads);
         if (parts < 2) {
             records.Make(Maker{&generator, scratch}, at, count, mode);
             return;
@@ -94,8 +98,8 @@ private:
 
     // How many parts count records of bytes bytes are cut into: one below
     // kSplitBytes or when no helper can be started, else one per making
-    // thread (at most one per record).
-    int Parts(std::int64_t count, std::int64_t bytes);
+    // thread allowed (at most one per record).
+    int Parts(std::int64_t count, std::int64_t bytes, int threads);
     // The first record of each part, and count after the last: parts + 1
     // numbers; every part holds at least a record.
     std::vector<std::int64_t> Cuts(std::int64_t count, int parts) const;

@@ -70,6 +70,11 @@ private:
 // Records: TextRecords or CsvRecords, which derive from this and give
 // RecordBytes(), DrawsPerRecord(), Make(maker, at, count, mode) and
 // WriteOne(mode).
+// The most bytes, per making thread, of a group made while the writer's
+// thread is writing: small enough that the run sees the write end within a
+// millisecond or two, large enough that a group costs nothing to begin.
+inline constexpr std::int64_t kGroupBytesWhileWriting = 2 << 20;
+
 template <class Records> class RecordBatches {
 public:
     RecordBatches(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode)
@@ -90,7 +95,7 @@ public:
                 ++done; // no characters for a mode that has none
                 continue;
             }
-            const std::int64_t limit =
+            std::int64_t limit =
                 recordBytes > 0 ? std::min(RecordsThatFit(recordBytes), max - done) : 0;
             if (limit < 1) {
                 if (!records.WriteOne(mode))
@@ -98,9 +103,18 @@ public:
                 ++done;
                 continue;
             }
+            // While the writer's thread copies the block before into the
+            // file it keeps a core busy: a maker fewer then, in short
+            // groups, so that every maker is back as soon as the copy ends.
+            int threads = m_group.Threads();
+            if (threads > 1 && writer.WritingBehind()) {
+                --threads;
+                limit = std::min(limit, std::max<std::int64_t>(
+                                            1, kGroupBytesWhileWriting * threads / recordBytes));
+            }
             const std::int64_t count = m_modes.SameMode(mode, limit);
             m_group.Make(records, writer.Reserve(std::int32_t(recordBytes)), count, mode,
-                         m_output.generator, m_scratch);
+                         m_output.generator, m_scratch, threads);
             writer.Advance(std::int32_t(count * recordBytes));
             m_output.bytesWritten += count * recordBytes;
             done += count;

@@ -94,6 +94,11 @@ public:
     std::int64_t HandOversWritten() const {
         return m_handOversWritten.load(std::memory_order_acquire);
     }
+    // Whether the writer thread is still at a hand-over's writes (read
+    // without waiting).
+    bool WritingBehind() const {
+        return HandOversWritten() < m_handOvers && HandOverFailure() == 0;
+    }
     // The errno of a failed hand-over once its writes have ended; 0 while
     // none has failed (read without waiting).
     int HandOverFailure() const { return m_handOverFailure.load(std::memory_order_acquire); }

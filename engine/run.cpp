@@ -18,8 +18,10 @@
 // block itself (the writer's write calls stay exactly those of staging
 // chunk by chunk), a stretch of records of one mode at a time, and a large
 // stretch on every core the run may use, while a thread of its own writes
-// the block filled before. Such a stretch never spans a progress step, so a
-// mode changed or a stop asked for at a step applies from the next record;
+// the block filled before (during that write on one core fewer, in short
+// stretches, so that every core is making again once the write ends).
+// Such a stretch never spans a progress step, so a mode changed or a stop
+// asked for at a step applies from the next record;
 // each record's mode is still read once and in record order, only a little
 // before its characters are made.
 //

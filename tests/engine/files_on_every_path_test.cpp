@@ -7,12 +7,15 @@
 // record writers' grouping, copying and splitting are all on the way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/char_kernels.h"
 #include "engine/mt19937_64.h"
+#include "platform/core/crt.h"
 #include "engine_test_support.h"
 
 using namespace enginetest;
@@ -131,6 +134,33 @@ TEST_F(FilesOnEveryPathTest, FilesAreTheSameWithAnyNumberOfMakingThreads) {
             EXPECT_TRUE(ReadFile(dir.File("csv")) == csv);
         }
     }
+}
+
+// While a block is being written behind, the run makes on a thread fewer
+// and in shorter groups: with every write held up for a while, each block
+// after the first is made that way (and partly after the write ends),
+// still with the same bytes.
+TEST_F(FilesOnEveryPathTest, FilesAreTheSameWhileEveryWriteIsSlow) {
+    const std::string text = ExpectedText(40000, 254, CharMode::Digits);
+    const std::string csv = ExpectedCsv(40000, 33, 8, CharMode::Alphanumeric);
+    platform::SetWriteObserver([](int, unsigned int count, int) {
+        if (count > 1000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    });
+    for (const std::int32_t threads : {2, 3, 5}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        target.makingThreads = threads;
+        target.largestBlock = 3000000;
+        SetText(40000, 254, CharMode::Digits);
+        RunText(dir.File("text"));
+        ASSERT_EQ(result.outcome, RunOutcome::Success);
+        EXPECT_TRUE(ReadFile(dir.File("text")) == text);
+        SetCsv(40000, 33, 8, CharMode::Alphanumeric);
+        RunCsv(dir.File("csv"));
+        ASSERT_EQ(result.outcome, RunOutcome::Success);
+        EXPECT_TRUE(ReadFile(dir.File("csv")) == csv);
+    }
+    platform::SetWriteObserver(nullptr);
 }
 
 // The golden files were made before any vector path existed.

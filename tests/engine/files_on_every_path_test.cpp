@@ -60,7 +60,10 @@ std::string ExpectedCsv(std::int64_t count, std::int64_t fields, std::int64_t le
 class FilesOnEveryPathTest : public RunTest {
 protected:
     void SetUp() override { target.key = RunKey{kKey[0], kKey[1], kKey[2], kKey[3]}; }
-    void TearDown() override { ResetCharKernelPath(); }
+    void TearDown() override {
+        platform::SetWriteObserver(nullptr);
+        ResetCharKernelPath();
+    }
 };
 
 TEST_F(FilesOnEveryPathTest, TextFilesAreTheSameOnEveryPath) {
@@ -112,18 +115,33 @@ TEST_F(FilesOnEveryPathTest, CsvFilesAreTheSameOnEveryPath) {
     }
 }
 
+// A write held up for a while: the makers then work on while the block
+// before is still being written, on a thread fewer and in short groups.
+void HoldUpWrite(int, unsigned int count, int) {
+    if (count > 1000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+}
+
 // The number of making threads changes where a large group is cut, never
 // a byte: one thread, the two of this machine, and more threads than it
 // has, with one block for the whole file and with blocks of 2,000,000
-// bytes written behind while the next is made.
+// bytes written behind while the next is made; then with every write of
+// those blocks held up, so that each block after the first is surely made
+// (at least partly) while the one before is being written.
 TEST_F(FilesOnEveryPathTest, FilesAreTheSameWithAnyNumberOfMakingThreads) {
     const std::string text = ExpectedText(20000, 254, CharMode::Alphanumeric);
     const std::string csv = ExpectedCsv(20000, 33, 8, CharMode::Letters);
-    for (const std::int32_t block : {100000000, 2000000}) {
+    struct Case {
+        std::int32_t block;
+        bool slowWrites;
+    };
+    for (const Case c : {Case{100000000, false}, Case{2000000, false}, Case{2000000, true}}) {
+        platform::SetWriteObserver(c.slowWrites ? HoldUpWrite : nullptr);
         for (const std::int32_t threads : {1, 2, 3, 5}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, block " << block);
+            SCOPED_TRACE(testing::Message() << threads << " threads, block " << c.block
+                                            << (c.slowWrites ? ", slow writes" : ""));
             target.makingThreads = threads;
-            target.largestBlock = block;
+            target.largestBlock = c.block;
             SetText(20000, 254, CharMode::Alphanumeric);
             RunText(dir.File("text"));
             ASSERT_EQ(result.outcome, RunOutcome::Success);
@@ -134,33 +152,6 @@ TEST_F(FilesOnEveryPathTest, FilesAreTheSameWithAnyNumberOfMakingThreads) {
             EXPECT_TRUE(ReadFile(dir.File("csv")) == csv);
         }
     }
-}
-
-// While a block is being written behind, the run makes on a thread fewer
-// and in shorter groups: with every write held up for a while, each block
-// after the first is made that way (and partly after the write ends),
-// still with the same bytes.
-TEST_F(FilesOnEveryPathTest, FilesAreTheSameWhileEveryWriteIsSlow) {
-    const std::string text = ExpectedText(40000, 254, CharMode::Digits);
-    const std::string csv = ExpectedCsv(40000, 33, 8, CharMode::Alphanumeric);
-    platform::SetWriteObserver([](int, unsigned int count, int) {
-        if (count > 1000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    });
-    for (const std::int32_t threads : {2, 3, 5}) {
-        SCOPED_TRACE(testing::Message() << threads << " threads");
-        target.makingThreads = threads;
-        target.largestBlock = 3000000;
-        SetText(40000, 254, CharMode::Digits);
-        RunText(dir.File("text"));
-        ASSERT_EQ(result.outcome, RunOutcome::Success);
-        EXPECT_TRUE(ReadFile(dir.File("text")) == text);
-        SetCsv(40000, 33, 8, CharMode::Alphanumeric);
-        RunCsv(dir.File("csv"));
-        ASSERT_EQ(result.outcome, RunOutcome::Success);
-        EXPECT_TRUE(ReadFile(dir.File("csv")) == csv);
-    }
-    platform::SetWriteObserver(nullptr);
 }
 
 // The golden files were made before any vector path existed.

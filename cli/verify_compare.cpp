@@ -41,8 +41,7 @@ constexpr std::size_t kShownBytes = 8;
 std::int64_t ReadFull(int fd, char* data, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
-        const int n =
-            platform::Read(fd, data + done, std::min(count - done, std::size_t(1) << 30));
+        const int n = platform::Read(fd, data + done, std::min(count - done, std::size_t(1) << 30));
         if (n == 0)
             break;
         if (n < 0) {

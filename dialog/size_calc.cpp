@@ -26,7 +26,8 @@ void CMorvaneDlg::RecalcTextSize() {
     m_textCount.GetWindowText(countText, kFieldBuffer);
     m_textRecLen.GetWindowText(lengthText, kFieldBuffer);
 
-    StoreJob(Job::Text(platform::Atoi64(countText), platform::Atoi64(lengthText), GenSettings.textMode.load()),
+    StoreJob(Job::Text(platform::Atoi64(countText), platform::Atoi64(lengthText),
+                       GenSettings.textMode.load()),
              GenSettings);
 
     // A zero count or length shows the bare "0", whatever the product.

@@ -67,14 +67,14 @@ private:
     CharMode m_next = CharMode::Digits;
 };
 
-// Records: TextRecords or CsvRecords, which derive from this and give
-// RecordBytes(), DrawsPerRecord(), Make(maker, at, count, mode) and
-// WriteOne(mode).
 // The most bytes, per making thread, of a group made while the writer's
 // thread is writing: small enough that the run sees the write end within a
 // millisecond or two, large enough that a group costs nothing to begin.
 inline constexpr std::int64_t kGroupBytesWhileWriting = 2 << 20;
 
+// Records: TextRecords or CsvRecords, which derive from this and give
+// RecordBytes(), DrawsPerRecord(), Make(maker, at, count, mode) and
+// WriteOne(mode).
 template <class Records> class RecordBatches {
 public:
     RecordBatches(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode)
@@ -109,8 +109,8 @@ public:
             int threads = m_group.Threads();
             if (threads > 1 && writer.WritingBehind()) {
                 --threads;
-                limit = std::min(limit, std::max<std::int64_t>(
-                                            1, kGroupBytesWhileWriting * threads / recordBytes));
+                limit = std::min(limit, std::max<std::int64_t>(1, kGroupBytesWhileWriting *
+                                                                      threads / recordBytes));
             }
             const std::int64_t count = m_modes.SameMode(mode, limit);
             m_group.Make(records, writer.Reserve(std::int32_t(recordBytes)), count, mode,

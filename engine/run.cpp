@@ -143,12 +143,10 @@ public:
         // A handed descriptor of a regular file (standard output sent to a
         // file) is locked as a file the run opens is, or two runs would
         // write one file at once.
-        if (m_target.fd >= 0 && !platform::LockHandedOutput(m_target.fd, &m_handedLock))
-            m_output.fd = -1;
+        if (m_target.fd >= 0)
+            m_output.fd = platform::LockHandedOutput(m_target.fd, &m_handedLock) ? m_target.fd : -1;
         else
-            m_output.fd = m_target.fd >= 0
-                              ? m_target.fd
-                              : platform::OpenRunOutput(m_target.path.c_str(), m_control.stop);
+            m_output.fd = platform::OpenRunOutput(m_target.path.c_str(), m_control.stop);
         if (m_output.fd >= 0) {
             m_result.opened = true;
             return true;

@@ -89,18 +89,12 @@ void PrepareRun() {
 
 std::uint32_t TextRunThread(void* paramAddress) {
     const auto& param = *static_cast<const RunParamRecord*>(paramAddress);
-    RunFromRecords(param,
-                   Job::Text(GenSettings.textRecordCount, GenSettings.textRecordLength,
-                             GenSettings.textMode.load()),
-                   GenSettings.textMode);
+    RunFromRecords(param, StoredJob(GenSettings, JobKind::Text), GenSettings.textMode);
     return 0;
 }
 
 std::uint32_t CsvRunThread(void* paramAddress) {
     const auto& param = *static_cast<const RunParamRecord*>(paramAddress);
-    RunFromRecords(param,
-                   Job::Csv(GenSettings.csvRecordCount, GenSettings.csvFieldCount,
-                            GenSettings.csvFieldLength, GenSettings.csvMode.load()),
-                   GenSettings.csvMode);
+    RunFromRecords(param, StoredJob(GenSettings, JobKind::Csv), GenSettings.csvMode);
     return 0;
 }

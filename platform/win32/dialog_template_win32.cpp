@@ -4,8 +4,8 @@
 // zero-terminated UTF-16, the header and each item on a DWORD boundary.
 #include <cstring>
 
-#include "platform/dialog_template.h"
 #include "platform/core/text_utf16.h"
+#include "platform/dialog_template.h"
 #include "platform/win32/win32_access.h"
 
 namespace {

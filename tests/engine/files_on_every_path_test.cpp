@@ -15,8 +15,8 @@
 
 #include "engine/char_kernels.h"
 #include "engine/mt19937_64.h"
-#include "platform/core/crt.h"
 #include "engine_test_support.h"
+#include "platform/core/crt.h"
 
 using namespace enginetest;
 

@@ -132,7 +132,7 @@ std::string ReasonText(const CliJob& job, RunOutcome outcome, int error) {
     const platform::FileFault fault =
         platform::FaultOf(platform::LastSystemError(error), job.output.c_str());
     if (outcome == RunOutcome::OpenFailed && fault == platform::FileFault::Busy)
-        return "another process is writing it";
+        return "another process is using it";
     if (fault == platform::FileFault::Console)
         return "it is a console, not a file; give a file name, or - and redirect standard output";
     return std::strerror(error);

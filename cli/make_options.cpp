@@ -28,9 +28,9 @@ std::string Examples() {
 
 The key of every run is printed on standard error; --key with it makes the
 same file again. Exit status: 0 the file was written whole, 1 the run
-failed (its file is cut back to whole records) or another run is writing
-the file, 2 bad usage (nothing was touched), 129, 130 or 143 stopped by
-SIGHUP, SIGINT or SIGTERM (the file ends on a whole record).
+failed (its file is cut back to whole records) or another process is
+using the file, 2 bad usage (nothing was touched), 129, 130 or 143 stopped
+by SIGHUP, SIGINT or SIGTERM (the file ends on a whole record).
 )";
 }
 

@@ -52,7 +52,7 @@ const std::vector<Row>& Rows() {
           kProgram, MB_OK}},
         {StartFault::NoPath, {"ファイル名が指定されていません", kProgram, MB_OK}},
         {StartFault::PathCharacters, {"ファイル名に使えない文字が含まれています", kProgram, MB_OK}},
-        {StartFault::FileBusy, {"このファイルは他のプログラムが書き込み中です", kProgram, MB_OK}},
+        {StartFault::FileBusy, {"このファイルは他のプログラムが使用中です", kProgram, MB_OK}},
         {StartFault::CannotCreate, {"ファイルを作成できませんでした", kProgram, MB_OK}},
 
         {DialogMoment::WorkerNotStarted, {"作成処理を開始できませんでした", kProgram, MB_OK}},

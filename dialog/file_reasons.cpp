@@ -23,7 +23,7 @@ constexpr Reason kReasons[] = {
     {FileFault::NameNotAllowed, "この名前はファイル名に使えません"},
     // The dialog refuses a console by its name before this could come.
     {FileFault::Console, "この名前はファイル名に使えません"},
-    {FileFault::Busy, "他のプログラムが書き込み中です"},
+    {FileFault::Busy, "他のプログラムが使用中です"},
 };
 
 } // namespace

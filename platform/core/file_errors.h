@@ -22,7 +22,7 @@ enum class FileFault {
     DiskFull,       // no room left on the disk (or in the user's quota)
     NameTooLong,    // a name, or the whole path, is longer than the system takes
     NameNotAllowed, // a name the system refuses or would not make as given
-    Busy,           // another run or program holds the file for writing
+    Busy,           // another run or program holds the file (writing or reading it)
     Console,        // a console (Windows' CON): not a file
 };
 

@@ -165,16 +165,44 @@ TEST_F(CliFaultTest, SecondRunOnALockedFileFailsAndTouchesNothing) {
         if (c.json) {
             const nlohmann::json summary = Json(f.err);
             EXPECT_EQ(summary["outcome"], "open-failed");
-            EXPECT_EQ(summary["error"], "another process is writing it");
+            EXPECT_EQ(summary["error"], "another process is using it");
             EXPECT_EQ(summary["bytes"], 0);
         } else {
-            EXPECT_NE(f.err.find("cannot open " + path + ": another process is writing it"),
+            EXPECT_NE(f.err.find("cannot open " + path + ": another process is using it"),
                       std::string::npos)
                 << f.err;
         }
     }
     // Once the first run has closed it, the file is free again.
     StopAndExpectItsRecordsAlone(writer, longJob, path);
+}
+
+// A file that a reader holds (verify's shared lock, taken here as verify
+// takes it) is refused as well, named or as "- >> file": the message says
+// that another process uses it, since the run cannot tell whether it
+// writes.
+TEST_F(CliFaultTest, ARunOnAFileAReaderHoldsIsRefused) {
+    const std::string path = Path("read.txt");
+    { std::ofstream(path, std::ios::binary) << "keep me"; }
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::flock(reader, LOCK_SH | LOCK_NB), 0);
+    for (const bool toStandardOutput : {false, true}) {
+        SCOPED_TRACE(toStandardOutput ? "- >> file" : "named");
+        const int appendFd = toStandardOutput ? ::open(path.c_str(), O_WRONLY | O_APPEND) : -1;
+        const Finished f =
+            RunCli({"text", "--key", "5,6,7,8", "--records", "10", toStandardOutput ? "-" : path},
+                   {appendFd, -1});
+        if (appendFd >= 0)
+            ::close(appendFd);
+        EXPECT_EQ(f.status, 1) << f.err;
+        const std::string name = toStandardOutput ? "standard output" : path;
+        EXPECT_TRUE(Contains(f.err, "cannot open " + name + ": another process is using it"))
+            << f.err;
+    }
+    ::close(reader);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
 }
 
 // Standard output sent to a file is that file, and locked as a named one
@@ -218,9 +246,9 @@ TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
         if (c.json) {
             const nlohmann::json summary = Json(f.err);
             EXPECT_EQ(summary["outcome"], "open-failed");
-            EXPECT_EQ(summary["error"], "another process is writing it");
+            EXPECT_EQ(summary["error"], "another process is using it");
         } else {
-            EXPECT_TRUE(Contains(f.err, "cannot open " + name + ": another process is writing it"))
+            EXPECT_TRUE(Contains(f.err, "cannot open " + name + ": another process is using it"))
                 << f.err;
         }
 

@@ -1,6 +1,6 @@
 // Why a file cannot be made, as the dialog tells it: causes made real (a
 // missing folder, a folder, a read-only file, a folder the user may not
-// write in, a file another run holds, a name too long) against the whole
+// write in, a file another run or a check holds, a name too long) against the whole
 // text of the box the start command shows. The real box is kept as a
 // screenshot for a person to look at.
 #include <QApplication>
@@ -20,6 +20,7 @@
 
 #include "dialog_fixture.h"
 #include "platform/core/crt.h"
+#include "platform/core/run_files.h"
 
 namespace {
 
@@ -99,13 +100,24 @@ private slots:
                  WriteFile(f.path("busy.txt"), "keep me");
                  return f.path("busy.txt");
              },
-             "このファイルは他のプログラムが書き込み中です"},
+             "このファイルは他のプログラムが使用中です"},
+            // A reader (a check of the file, as verify makes) holds it
+            // too: the same message, since the dialog cannot tell who.
+            {"file a check reads",
+             [](DialogFixture& f) {
+                 WriteFile(f.path("read.txt"), "keep me");
+                 return f.path("read.txt");
+             },
+             "このファイルは他のプログラムが使用中です"},
         };
         for (const Case& c : cases) {
             DialogFixture f;
             const std::string path = c.make(f);
             const bool busy = std::string(c.name) == "file another run writes";
-            const int holder = busy ? platform::OpenRunOutput(path.c_str(), nullptr) : -1;
+            const bool read = std::string(c.name) == "file a check reads";
+            const int holder = busy   ? platform::OpenRunOutput(path.c_str(), nullptr)
+                               : read ? platform::OpenCheckedInput(path.c_str())
+                                      : -1;
             f.setText(IDC_TEXT_PATH, path);
             {
                 WithoutPermissionOverride asAnyUser;
@@ -122,7 +134,7 @@ private slots:
             QCOMPARE(RunState.active.load(), 0);
             if (busy) // emptied only by its holder, which wrote nothing
                 QCOMPARE(ReadFile(path), std::string());
-            if (std::string(c.name) == "read-only file")
+            if (std::string(c.name) == "read-only file" || read)
                 QCOMPARE(ReadFile(path), std::string("keep me"));
             chmod(f.path("closed").c_str(), 0755);
         }

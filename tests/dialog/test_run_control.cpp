@@ -363,7 +363,7 @@ private slots:
         f.setText(IDC_TEXT_COUNT, "10");
         f.command(IDC_MAKE_TEXT);
         QCOMPARE(f.boxes.size(), std::size_t(1));
-        QCOMPARE(f.boxes[0].text, std::string("このファイルは他のプログラムが書き込み中です"));
+        QCOMPARE(f.boxes[0].text, std::string("このファイルは他のプログラムが使用中です"));
         QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
         QCOMPARE(RunState.active.load(), 0);
         QCOMPARE(ReadFile(path), std::string("written by the holder"));

@@ -410,7 +410,7 @@ TEST_F(Win32Dialog, TellsWhyAFileCannotBeMade) {
         {pathOf("no-such-folder\\a.txt"), "指定したフォルダーがありません", ""},
         {pathOf("フォルダー"), "フォルダーが指定されています", ""},
         {readOnly, "読み取り専用のファイルです", ""},
-        {busy, "", "このファイルは他のプログラムが書き込み中です"},
+        {busy, "", "このファイルは他のプログラムが使用中です"},
         {"CON", notAllowed, ""},
         {"NUL", notAllowed, ""},
         {"COM1", notAllowed, ""},

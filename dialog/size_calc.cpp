@@ -3,7 +3,9 @@
 // runs the same recompute once more just before a run. Values are stored
 // as converted (the start commands decide what a run may take); only the
 // CSV field length is refused here, because no display could show a field
-// that a run will never build.
+// that a run will never build. Its two displays then go blank rather than
+// keep the last accepted figures beside the refused field, as if those
+// still held, or show the figures of a file that can never be made.
 #include <cstdint>
 
 #include "dialog/morvane_dlg.h"
@@ -59,8 +61,11 @@ StartFault CMorvaneDlg::RecomputeCsvSize() {
                  platform::SaturatingAtoi(lengthText), GenSettings.csvMode.load());
     // Stored before the check, and kept whatever it decides.
     StoreJobShape(job, GenSettings);
-    if (job.RunFault() == JobFault::FieldLengthTooLong)
+    if (job.RunFault() == JobFault::FieldLengthTooLong) {
+        m_csvRecLen.SetWindowText("");
+        m_csvSize.SetWindowText("");
         return StartFault::FieldLengthTooLong;
+    }
     StoreJob(job, GenSettings);
 
     if (GenSettings.csvRecordCount != 0 && GenSettings.csvFieldCount != 0) {

@@ -172,9 +172,11 @@ private slots:
         QCOMPARE(f.text(IDC_TEXT_SIZE), textBefore);
     }
 
-    // A refused field length keeps the last accepted results on show and
-    // in GenSettings, stores the refused inputs, and is refused again on
-    // every CSV change until it is mended.
+    // A refused field length blanks the record length and data size
+    // displays (no file of that field can be made, and the last accepted
+    // figures beside it would be taken for its own), keeps the last
+    // accepted results in GenSettings, stores the refused inputs, and is
+    // refused again on every CSV change until it is mended.
     void fieldLengthRefusal_data() {
         QTest::addColumn<QString>("length");
         QTest::newRow("256") << "256";
@@ -191,14 +193,15 @@ private slots:
         QCOMPARE(GenSettings.csvFieldLength, qint64(platform::SaturatingAtoi(length.toUtf8())));
         QCOMPARE(GenSettings.csvRecordLength, 287);
         QCOMPARE(GenSettings.csvDataSize, 289000000);
-        QCOMPARE(f.text(IDC_CSV_RECLEN), std::string("287"));
-        QCOMPARE(f.text(IDC_CSV_SIZE), std::string("289M 000K 000"));
+        QCOMPARE(f.text(IDC_CSV_RECLEN), std::string());
+        QCOMPARE(f.text(IDC_CSV_SIZE), std::string());
         QCOMPARE(f.text(IDC_CSV_FIELDLEN), length.toStdString());
 
         f.setText(IDC_CSV_COUNT, "10");
         QCOMPARE(f.boxes.size(), std::size_t(2));
         QCOMPARE(GenSettings.csvRecordCount, 10);
-        QCOMPARE(f.text(IDC_CSV_SIZE), std::string("289M 000K 000"));
+        QCOMPARE(f.text(IDC_CSV_RECLEN), std::string());
+        QCOMPARE(f.text(IDC_CSV_SIZE), std::string());
 
         f.setText(IDC_CSV_FIELDLEN, "255");
         QCOMPARE(f.boxes.size(), std::size_t(2));

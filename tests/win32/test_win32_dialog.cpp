@@ -240,6 +240,9 @@ TEST_F(Win32Dialog, SizeDisplaysFollowTheFieldsAndAFieldLengthOf256IsRefused) {
     EXPECT_EQ(boxes[0].text, "項目長は256より小さい値を指定してください");
     EXPECT_EQ(boxes[0].caption, "MORVANE");
     EXPECT_EQ(boxes[0].type, UINT(MB_OK));
+    // No figures of the last accepted field beside the refused one.
+    EXPECT_EQ(text(IDC_CSV_RECLEN), "");
+    EXPECT_EQ(text(IDC_CSV_SIZE), "");
 }
 
 TEST_F(Win32Dialog, ControlsAskForTheirColoursThroughTheMessageMap) {

@@ -101,10 +101,19 @@ private:
     // Tells the user how the run that has just ended went: one message,
     // chosen by RunState.outcome.
     void AnnounceRunEnd();
-    // After a failed write whose file's size is known: shows those bytes
-    // in the bytes display and returns the line that tells them, to end
-    // the failure's message with; "" otherwise.
-    std::string ShowBytesInFile();
+    // After a failed write whose file's size is known: the line that
+    // tells what the file holds, to end the failure's message with; ""
+    // otherwise.
+    std::string BytesInFileLine();
+    // The bytes the file of the run that has just ended holds, after a
+    // stop or a failed write; -1 when that cannot be told (a device) or
+    // the run ended otherwise.
+    static std::int64_t BytesInFileAfterRun(RunOutcome outcome);
+    // The bar, the percent and the bytes display (and the taskbar
+    // button's value) for a file that holds bytes of the run's job: the
+    // share of the job's records it holds whole, 100 only for all of its
+    // bytes.
+    void ShowFileShare(std::int64_t bytes);
     // The message of AnnounceRunEnd.
     void ShowRunEnd();
     // Back to the idle face: inputs enabled, bar 0, percent "0", bytes
@@ -127,4 +136,7 @@ private:
     // The bytes of one record of the current run, CR LF included, to
     // tell a stopped run's whole records.
     std::int64_t m_runRecordBytes = 0;
+    // The current run's record count and the bytes of its whole file.
+    std::int64_t m_runRecords = 0;
+    std::int64_t m_runFileBytes = 0;
 };

@@ -6,6 +6,7 @@
 // announcement comes from the run's recorded outcome, so a failed run is
 // never reported as a created file, and every run that started is
 // announced once: by the timer, or by the exit command when it comes first.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -141,7 +142,10 @@ void CMorvaneDlg::StartRun(bool textShape) {
         return;
     }
 
-    m_runRecordBytes = StoredJob(GenSettings, KindOf(textShape)).RecordBytes();
+    const Job job = StoredJob(GenSettings, KindOf(textShape));
+    m_runRecordBytes = job.RecordBytes();
+    m_runRecords = job.records;
+    m_runFileBytes = job.FileBytes();
     EnableInputs(FALSE);
     m_progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     m_progress.SendMessage(PBM_SETPOS, 0, 0);
@@ -190,8 +194,16 @@ void CMorvaneDlg::AnnounceRunEnd() {
     const RunOutcome outcome = RunState.outcome;
     const bool failed = outcome != RunOutcome::None && outcome != RunOutcome::Success &&
                         outcome != RunOutcome::Stopped;
+    // The file's share goes to the taskbar button while that shows a bar:
+    // a stopped run's before the button is cleared (a value would show it
+    // again), a failed run's in the error state.
+    const std::int64_t held = BytesInFileAfterRun(outcome);
+    if (held >= 0 && !failed)
+        ShowFileShare(held);
     if (outcome != RunOutcome::None)
         SetProgressBarState(failed ? TaskbarState::Error : TaskbarState::None);
+    if (held >= 0 && failed)
+        ShowFileShare(held);
     ShowRunEnd();
     if (failed)
         SetProgressBarState(TaskbarState::None);
@@ -207,7 +219,7 @@ void CMorvaneDlg::ShowRunEnd() {
         more += FileReasonText({RunState.error, RunState.errorCode}, RunParam.path);
     }
     if (outcome == RunOutcome::DiskFull || outcome == RunOutcome::WriteFailed)
-        more += ShowBytesInFile();
+        more += BytesInFileLine();
     if (outcome == RunOutcome::Stopped) {
         // Everything handed over was written out before the close, and
         // the file ends on a whole record.
@@ -220,13 +232,46 @@ void CMorvaneDlg::ShowRunEnd() {
     ShowBox(outcome, more);
 }
 
-std::string CMorvaneDlg::ShowBytesInFile() {
-    // The bytes handed over include those that never reached the file.
+std::int64_t CMorvaneDlg::BytesInFileAfterRun(RunOutcome outcome) {
+    // A stopped run wrote out everything it handed over; after a failed
+    // write the bytes handed over include those that never reached the
+    // file, and only the file's size tells (not that of a device).
+    if (outcome == RunOutcome::Stopped)
+        return RunState.bytesWritten;
+    if (outcome == RunOutcome::DiskFull || outcome == RunOutcome::WriteFailed)
+        return RunState.bytesInFile;
+    return -1;
+}
+
+std::string CMorvaneDlg::BytesInFileLine() {
     const std::int64_t bytes = RunState.bytesInFile;
     if (bytes < 0)
         return "";
-    m_bytes.SetWindowText(FormatDigitGroups(bytes));
     return "\nファイルには " + DigitGroups(bytes) + " バイトが書き込まれています";
+}
+
+void CMorvaneDlg::ShowFileShare(std::int64_t bytes) {
+    // The run's own displays told its last step, which may lie a whole
+    // staging block past the file (a step is shown once its bytes are
+    // staged, and a block is written only when full) or fall before a
+    // stop that came between two steps. The end tells the file instead,
+    // as its box does. The share is counted in the run's own steps (a
+    // hundredth of the records, or one record below 100 of them), so that
+    // a file holding the bytes of a step shows that step's percent, and
+    // never overflows; only a file that got every byte shows 100.
+    int percent = 100;
+    if (bytes < m_runFileBytes) {
+        const std::int64_t records = m_runRecordBytes > 0 ? bytes / m_runRecordBytes : 0;
+        const std::int64_t interval = m_runRecords / 100;
+        const std::int64_t steps = interval > 0
+                                       ? records / interval
+                                       : records * 100 / std::max<std::int64_t>(m_runRecords, 1);
+        percent = int(std::min<std::int64_t>(steps, 99));
+    }
+    m_progress.SendMessage(PBM_SETPOS, WPARAM(percent), 0);
+    m_percent.SetWindowText(std::to_string(percent).c_str());
+    SetProgressBarValue(percent, 100);
+    m_bytes.SetWindowText(DigitGroups(bytes).c_str());
 }
 
 void CMorvaneDlg::ResetAfterRun() {

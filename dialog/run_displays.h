@@ -17,7 +17,8 @@ public:
     void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) override;
     // After a success, bar 100, then percent "100"; after any other end
     // both stay where the run got to. The bytes display keeps its last
-    // text.
+    // text. (After a stop or a failed write, the dialog's announcement
+    // then shows what the file holds.)
     void OnEnd(RunOutcome outcome, int error) override;
 
 private:

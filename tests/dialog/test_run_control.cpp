@@ -1,6 +1,7 @@
 // Starting runs, watching them, announcing how they ended, the exit guard
 // and the mode buttons, with the real engine writing real files.
 #include <QAbstractButton>
+#include <QDir>
 #include <QEvent>
 #include <QLineEdit>
 #include <QtTest>
@@ -816,10 +817,9 @@ private slots:
     }
 
     // A write that fails mid-run: a file-size limit (EFBIG, told with the
-    // system's reason) or a full device. The bar and the percent stay
-    // where the run got to, as a stopped run's do, and the message tells
-    // what the file holds, as the bytes display then shows, where that
-    // can be told (a device holds nothing to count).
+    // system's reason) or a full device. The message tells what the file
+    // holds, as the displays then show, where that can be told; a device
+    // holds nothing to count, and its displays stay where the run got to.
     void failedRunLeavesTheBarAndTellsTheFile_data() {
         QTest::addColumn<bool>("sizeLimit");
         QTest::newRow("file-size limit") << true;
@@ -863,8 +863,104 @@ private slots:
             QVERIFY(bytesAtBox != "000,000,000");
         }
         QCOMPARE(f.boxes[0].caption, std::string("MORVANE"));
-        QVERIFY2(percentAtBox != "0" && percentAtBox != "100", percentAtBox.c_str());
-        QVERIFY(barAtBox > 0 && barAtBox < 99);
+        if (sizeLimit) {
+            QCOMPARE(percentAtBox, std::string("0"));
+            QCOMPARE(barAtBox, 0);
+        } else {
+            QVERIFY2(percentAtBox != "0" && percentAtBox != "100", percentAtBox.c_str());
+            QVERIFY(barAtBox > 0 && barAtBox < 99);
+        }
+        verifyIdle(f);
+    }
+
+    // After a stop or a failed write the bar, the percent and the bytes
+    // display tell what the file holds against the job's bytes, as the end
+    // box does, not the last step the run showed: a stop before the first
+    // step holds bytes, and a step is shown once its bytes are staged,
+    // which a failed write of a whole staging block (or of the one write
+    // of a job smaller than a block) never gets into the file. Every
+    // count is a multiple of 100, so the percent is the share in whole
+    // percents.
+    void displaysTellWhatTheFileHolds_data() {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<qint64>("sizeLimit"); // 0: none
+        QTest::addColumn<bool>("stopBeforeAStep");
+        // 10,000,000,000 bytes, stopped once a step is shown.
+        QTest::newRow("stop") << "10000000"
+                              << "998" << true << qint64(0) << false;
+        // 2,000,000,000,000 bytes, stopped once the file has bytes: a
+        // step is 20 GB away.
+        QTest::newRow("stop before the first step") << "2000000000"
+                                                    << "998" << true << qint64(0) << true;
+        // 1,000,000,000 bytes; the write that fails is a staging block's.
+        QTest::newRow("file-size limit") << "1000000"
+                                         << "998" << false << qint64(150000000) << false;
+        // 256,000 bytes: every step is shown before the one write.
+        QTest::newRow("file-size limit, job smaller than a block")
+            << "1000"
+            << "254" << false << qint64(100000) << false;
+    }
+    void displaysTellWhatTheFileHolds() {
+        QFETCH(QString, count);
+        QFETCH(QString, length);
+        QFETCH(bool, stop);
+        QFETCH(qint64, sizeLimit);
+        QFETCH(bool, stopBeforeAStep);
+        DialogFixture f;
+        const std::string path = f.path("held.txt");
+        f.setText(IDC_TEXT_PATH, path);
+        f.setText(IDC_TEXT_COUNT, count.toStdString());
+        f.setText(IDC_TEXT_RECLEN, length.toStdString());
+        const std::int64_t jobBytes = GenSettings.textDataSize;
+        f.yesNoAnswer = IDYES;
+        std::string percentAtEnd, bytesAtEnd;
+        int barAtEnd = -1;
+        f.onBox = [&](const MessageBoxRequest& box) {
+            if (box.type == MB_YESNO)
+                return;
+            percentAtEnd = f.text(IDC_PERCENT);
+            bytesAtEnd = f.text(IDC_BYTES);
+            barAtEnd = f.progressPos();
+            // The dialog as its end box stands over it, for a person to
+            // look at.
+            const QByteArray dir = qgetenv("MORVANE_SCREENSHOT_DIR");
+            if (!dir.isEmpty() && stop && !stopBeforeAStep)
+                f.window()->grab().save(QDir(QString::fromUtf8(dir)).filePath("stopped_run.png"));
+        };
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = rlim_t(sizeLimit);
+        if (sizeLimit > 0)
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        f.command(IDC_MAKE_TEXT);
+        if (stop) {
+            std::error_code error;
+            QVERIFY(PumpUntil([&] {
+                return stopBeforeAStep ? std::filesystem::file_size(path, error) > 0
+                                       : f.text(IDC_PERCENT) != "0";
+            }));
+            QTest::keyClick(f.window(), Qt::Key_Escape);
+        }
+        const bool announced = f.waitForBoxes(stop ? 2 : 1);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(announced);
+        QCOMPARE(RunState.outcome, stop ? RunOutcome::Stopped : RunOutcome::WriteFailed);
+
+        const auto held = std::int64_t(std::filesystem::file_size(path));
+        QVERIFY(held > 0 && held < jobBytes);
+        if (sizeLimit > 0)
+            QCOMPARE(held, std::int64_t(sizeLimit));
+        const int percent = int(held * 100 / jobBytes);
+        if (stopBeforeAStep)
+            QCOMPARE(percent, 0);
+        QCOMPARE(bytesAtEnd, DigitGroups(held));
+        QCOMPARE(percentAtEnd, std::to_string(percent));
+        QCOMPARE(barAtEnd, percent);
         verifyIdle(f);
     }
 

@@ -9,13 +9,13 @@ check=$root/tools/check-layers.py
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/tree"
+cp "$root/CONTRIBUTING.md" "$work/tree/"
+for d in engine cli dialog platform app res installer; do cp -r "$root/$d" "$work/tree/"; done
 fails=0
 # file that gets the include | the include
 while IFS='|' read -r file header; do
-    rm -rf "$work/tree"
-    mkdir "$work/tree"
-    cp "$root/CONTRIBUTING.md" "$work/tree/"
-    for d in engine cli dialog platform app res installer; do cp -r "$root/$d" "$work/tree/"; done
+    cp "$root/$file" "$work/tree/$file" # without the last row's include
     printf '#include "%s"\n' "$header" >>"$work/tree/$file"
     if out=$("$check" "$work/tree"); then
         echo "FAIL: $file including $header passed" >&2

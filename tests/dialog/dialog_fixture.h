@@ -58,7 +58,6 @@ BEGIN_MESSAGE_MAP(ObservedDlg, CMorvaneDlg)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-
 // Lets the event loop run until done() or the time is up; true when done.
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
     QElapsedTimer clock;

@@ -7,21 +7,7 @@
 set -euo pipefail
 
 program=$1
-caption='負荷試験用の大容量データを作成'
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-source "$(dirname "$0")/x_keys.sh"
+source "$(dirname "$0")/../lib/e2e.sh"
 
 start_program() {
     # The default paths live in the temporary folder; keep them in ours.

@@ -12,24 +12,13 @@ set -euo pipefail
 program=$1 # morvane.exe
 cli_exe=$2 # morvane-cli.exe, to make the files of a key
 cli() { wine "$cli_exe" "$@"; }
-caption='負荷試験用の大容量データを作成'
-work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-e2e.XXXXXX")
-pid=
-cleanup() {
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    # What the screen showed, for a person to look at.
+# What the screen showed, for a person to look at.
+on_fail() {
     [[ -n ${SCREEN_PNG:-} ]] && wine "$SCREEN_PNG" "${SCREENSHOT_DIR:-.}/e2e_failure.png" >/dev/null 2>&1
-    exit 1
 }
 
 key_delay=40 type_delay=30 box_settle=0.3
-source "$(dirname "$0")/../e2e/x_keys.sh"
+source "$(dirname "$0")/../lib/e2e.sh"
 
 start_program() {
     wine "$program" >/dev/null 2>&1 &

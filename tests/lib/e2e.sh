@@ -1,9 +1,25 @@
-# Shared by the end-to-end scripts (sourced): finding windows by name,
-# pressing keys and dismissing message boxes in an X server with xdotool.
-# The caller defines fail (message) and may set key_delay and type_delay
-# in milliseconds, and box_settle, the seconds a focused box is given
-# before Enter.
+# Shared by the end-to-end scripts (sourced): the dialog's caption, a
+# work folder and the program's process ($pid) cleaned up at exit, fail,
+# and finding windows by name, pressing keys and dismissing message boxes
+# in an X server with xdotool. The caller may define on_fail, run before
+# fail exits (a screenshot, say), and may set key_delay and type_delay in
+# milliseconds, and box_settle, the seconds a focused box is given before
+# Enter.
 
+caption='負荷試験用の大容量データを作成'
+work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-e2e.XXXXXX")
+pid=
+cleanup() {
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if declare -F on_fail >/dev/null; then on_fail || true; fi
+    exit 1
+}
 # Waits up to $2 seconds for a visible window whose name matches $1 and
 # prints its id.
 wait_window() {

@@ -3,12 +3,14 @@
 // and the bytes that reached the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -389,6 +391,35 @@ std::vector<std::string> DrawnLines(const std::string& shown) {
          it != std::sregex_iterator(); ++it)
         lines.push_back((*it)[1]);
     return lines;
+}
+
+// Help fits the terminal it is shown on, leaving its last column free,
+// and 80 columns anywhere else.
+TEST_F(CliProcessTest, HelpFitsTheTerminalsWidth) {
+    const auto widest = [](const std::string& text) {
+        std::size_t most = 0;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            most = std::max(most, line.size());
+        }
+        return most;
+    };
+    const Finished piped = RunCli({"text", "--help"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_LE(widest(piped.out), 80u) << piped.out;
+    EXPECT_GT(widest(piped.out), 70u) << piped.out;
+    for (const int columns : {120, 60}) {
+        Terminal terminal(columns);
+        ASSERT_TRUE(terminal.ok());
+        const Finished f = RunCli({"text", "--help"}, {terminal.Slave(), -1});
+        EXPECT_EQ(f.status, 0);
+        const std::string shown = terminal.Shown();
+        EXPECT_TRUE(Contains(shown, "--fsync")) << shown;
+        EXPECT_LE(widest(shown), std::size_t(columns - 1)) << shown;
+        EXPECT_GT(widest(shown), std::size_t(columns - 12)) << shown;
+    }
 }
 
 TEST_F(CliProcessTest, StandardOutputThatIsATerminalIsRefused) {

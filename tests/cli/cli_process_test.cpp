@@ -530,10 +530,13 @@ TEST_F(CliProcessTest, SecondSignalEndsAtOnce) {
     ASSERT_EQ(::pipe(ends), 0);
     CliProcess process({"text", "--records", "100000000", "--quiet", "-"}, {ends[1], -1});
     ::close(ends[1]);
-    // Long enough to fill the staging block and block on the full pipe.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The run is held up on the full pipe, its stop handler in place.
+    ASSERT_TRUE(WaitForHandler(process.Pid(), SIGTERM));
+    ASSERT_TRUE(WaitForFullPipe(ends[0]));
     ASSERT_EQ(::kill(process.Pid(), SIGTERM), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The first signal has been taken once the handler has given the
+    // next one its default: two sent at once could be taken as one.
+    ASSERT_TRUE(WaitForHandler(process.Pid(), SIGTERM, false));
     ASSERT_EQ(::kill(process.Pid(), SIGTERM), 0);
     const Finished f = process.Wait();
     ::close(ends[0]);

@@ -171,8 +171,10 @@ std::string UsageMessage(const CLI::App& app, const CommandOptions& what,
         if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
             if (const std::string stray = StrayOption(what, given, argc, argv); !stray.empty())
                 return stray;
-            if (const std::vector<std::string> left = app.remaining(true); !left.empty())
-                return StrayWord(what, given, left.front());
+            // The parser keeps a "--" among the words left over.
+            for (const std::string& word : app.remaining(true))
+                if (word != "--")
+                    return StrayWord(what, given, word);
         }
         return message;
     }

@@ -155,6 +155,7 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"plan", "text", "--parts", "2", "a", "b"},
          "unexpected argument 'b': plan text takes one FILE\n"},
         {{"text", "a", "b", "c"}, "unexpected argument 'b': text takes one OUTPUT\n"},
+        {{"text", "--", "--a", "--b"}, "unexpected argument '--b': text takes one OUTPUT\n"},
         {{"text"}, "OUTPUT is required"},
         {{"text", ""}, "OUTPUT: the path is empty"},
         {{"text", std::string(kMaxOutputBytes + 1, 'p')},

@@ -1,13 +1,15 @@
 // The parser's wiring: one parser for each command, a subcommand for each
-// kind of job, the slips found before the parser reads the words, and
-// the parser's usage errors rewritten where a user's slip is likely. What
-// a command takes is its own file's (make_options.cpp, verify_options.cpp,
-// plan_options.cpp over job_options.cpp).
+// kind of job, the slips found before the parser reads the words, the
+// parser's usage errors rewritten where a user's slip is likely, and its
+// help broken to the console's width. What a command takes is its own
+// file's (make_options.cpp, verify_options.cpp, plan_options.cpp over
+// job_options.cpp).
 #include "cli/options.h"
 
 #include <algorithm>
 #include <climits>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_options.h"
@@ -158,7 +160,8 @@ std::string CommandLineSlip(const CLI::App& app, int argc, const char* const arg
 }
 
 // CLI11's message, or a plainer one where a user's slip is likely: a
-// command misspelt or missing, an option of another command.
+// command misspelt or missing, an option of another command, a word too
+// many.
 std::string UsageMessage(const CLI::App& app, const CommandOptions& what,
                          const CLI::ParseError& error, int argc, const char* const argv[]) {
     std::string message = error.what();

@@ -6,6 +6,7 @@
 // header is what the rest of the program sees of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>

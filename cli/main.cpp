@@ -10,7 +10,8 @@
 
 int main(int argc, char* argv[]) {
     platform::SettleProcess();
-    const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    const ParsedCommandLine parsed =
+        ParseCommandLine(argc, argv, HelpColumns(platform::StandardOutputColumns()));
     // Help and --version are the report itself: one that did not arrive
     // is a failure.
     const bool reported = WriteReport(parsed.out);

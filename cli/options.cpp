@@ -1,12 +1,15 @@
 // The parser's wiring: one parser for each command, a subcommand for each
-// kind of job, the slips found before the parser reads the words, and
-// the parser's usage errors rewritten where a user's slip is likely. What
-// a command takes is its own file's (make_options.cpp, verify_options.cpp,
-// plan_options.cpp over job_options.cpp).
+// kind of job, the slips found before the parser reads the words, the
+// parser's usage errors rewritten where a user's slip is likely, and its
+// help broken to the console's width. What a command takes is its own
+// file's (make_options.cpp, verify_options.cpp, plan_options.cpp over
+// job_options.cpp).
 #include "cli/options.h"
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_options.h"
@@ -16,11 +19,54 @@ namespace {
 
 const char kMoreInformation[] = "Run with --help for more information.\n";
 
-// The first option on the command line that the given command does not
-// have, named with the command that has it: "--fields is not an option of
-// text (it is one of csv)"; "" when every option is the command's own.
-std::string StrayOption(const CLI::App& given, const std::vector<const CLI::App*>& commands,
-                        int argc, const char* const argv[]) {
+// A command's kind as a person types it: "text", "verify csv".
+std::string CommandName(const CommandOptions& command, const CLI::App& kind) {
+    return *command.word ? std::string(command.word) + " " + kind.get_name() : kind.get_name();
+}
+
+// The commands that have the option, as a person types them: the other
+// kind of the same command if it has it ("csv", "verify text"), else every
+// command that does ("text and csv", "plan"), both kinds of a command
+// named once by its word.
+std::string CommandsWith(const std::string& option, const CommandOptions& given,
+                         const CLI::App& givenKind) {
+    std::vector<std::string> sameCommand;
+    std::vector<std::string> others;
+    for (const CommandOptions* command : {&kMakeCommand, &kVerifyCommand, &kPlanCommand}) {
+        // The command's options as its parser has them, to look at only.
+        CLI::App app;
+        OptionTexts texts[2];
+        std::vector<std::string> kinds;
+        for (const JobKind kind : {JobKind::Text, JobKind::Csv}) {
+            CLI::App* sub = AddJobKind(app, kind, texts[kind == JobKind::Csv]);
+            command->addOptions(*sub, texts[kind == JobKind::Csv]);
+            if (sub->get_option_no_throw(option))
+                kinds.push_back(CommandName(*command, *sub));
+        }
+        if (command == &given) {
+            for (const std::string& kind : kinds)
+                if (kind != CommandName(given, givenKind))
+                    sameCommand.push_back(kind);
+        } else if (kinds.size() == 2 && *command->word) {
+            others.push_back(command->word);
+        } else {
+            others.insert(others.end(), kinds.begin(), kinds.end());
+        }
+    }
+    const std::vector<std::string>& names = sameCommand.empty() ? others : sameCommand;
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+// The first option on the command line that the given kind of the command
+// does not have, named with the command as typed and those that have it:
+// "--fields is not an option of text (it is one of csv)", "--threads is
+// not an option of verify text (it is one of text and csv)"; "" when
+// every option is the command's own.
+std::string StrayOption(const CommandOptions& command, const CLI::App& given, int argc,
+                        const char* const argv[]) {
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         if (word == "--")
@@ -30,15 +76,25 @@ std::string StrayOption(const CLI::App& given, const std::vector<const CLI::App*
         word = word.substr(0, word.find('='));
         if (given.get_option_no_throw(word))
             continue;
-        std::string message = word + " is not an option of " + given.get_name();
-        for (const CLI::App* other : commands)
-            if (other != &given && other->get_option_no_throw(word)) {
-                message += " (it is one of " + other->get_name() + ")";
-                break;
-            }
+        std::string message = word + " is not an option of " + CommandName(command, given);
+        if (const std::string owners = CommandsWith(word, command, given); !owners.empty())
+            message += " (it is one of " + owners + ")";
         return message;
     }
     return "";
+}
+
+// A word left over once the command has its OUTPUT or FILE, told with
+// what the command takes: "unexpected argument 'b': plan text takes one
+// FILE".
+std::string StrayWord(const CommandOptions& command, const CLI::App& given,
+                      const std::string& word) {
+    std::string message = "unexpected argument '" + word + "'";
+    for (const CLI::Option* option : given.get_options())
+        if (option->get_positional())
+            return message + ": " + CommandName(command, given) + " takes one " +
+                   option->get_name();
+    return message;
 }
 
 // Slips that the parser would read otherwise than they were meant, found
@@ -54,17 +110,19 @@ std::string CommandLineSlip(const CLI::App& app, int argc, const char* const arg
                 return option;
         return app.get_option_no_throw(name);
     };
-    bool commandSeen = false;
+    const CLI::App* kind = nullptr;
+    std::vector<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--") {
-            if (commandSeen)
+            if (kind)
                 break;
             return "-- goes after the command and its options, before an OUTPUT or FILE that "
                    "starts with '-': morvane-cli text [OPTIONS] -- OUTPUT";
         }
         for (const CLI::App* command : commands)
-            commandSeen = commandSeen || command->get_name() == word;
+            if (!kind && command->get_name() == word)
+                kind = command;
         if (word.size() < 3 || word.compare(0, 2, "--") != 0)
             continue;
         const std::size_t equals = word.find('=');
@@ -74,6 +132,15 @@ std::string CommandLineSlip(const CLI::App& app, int argc, const char* const arg
         const CLI::Option* option = optionNamed(name);
         if (!option)
             continue;
+        // Every option is given once, a flag as one with a value: a second
+        // one would otherwise be refused or be taken silently, by kind.
+        // One that the command does not have is told as such later.
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+            if (!kind || kind->get_option_no_throw(name))
+                return name + " is given twice: give it once";
+        } else {
+            seen.push_back(name);
+        }
         if (option->get_items_expected_min() == 0) {
             if (equals != std::string::npos)
                 return name + " takes no value: give it alone, or leave it out";
@@ -93,19 +160,25 @@ std::string CommandLineSlip(const CLI::App& app, int argc, const char* const arg
 }
 
 // CLI11's message, or a plainer one where a user's slip is likely: a
-// command misspelt or missing, an option of another command.
-std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error, int argc,
-                         const char* const argv[]) {
+// command misspelt or missing, an option of another command, a word too
+// many.
+std::string UsageMessage(const CLI::App& app, const CommandOptions& what,
+                         const CLI::ParseError& error, int argc, const char* const argv[]) {
     std::string message = error.what();
     const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
     if (!app.get_subcommands().empty()) {
         // The parser blames whatever was left over, the output path among
-        // it; the slip is an option that belongs to no part of this command.
-        if (dynamic_cast<const CLI::ExtrasError*>(&error))
-            if (const std::string stray =
-                    StrayOption(*app.get_subcommands().front(), commands, argc, argv);
-                !stray.empty())
+        // it; the slip is an option that belongs to no part of this
+        // command, or else a word too many.
+        const CLI::App& given = *app.get_subcommands().front();
+        if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+            if (const std::string stray = StrayOption(what, given, argc, argv); !stray.empty())
                 return stray;
+            // The parser keeps a "--" among the words left over.
+            for (const std::string& word : app.remaining(true))
+                if (word != "--")
+                    return StrayWord(what, given, word);
+        }
         return message;
     }
     std::string names;
@@ -138,6 +211,71 @@ std::string UsageMessage(const CLI::App& app, const CLI::ParseError& error, int 
     return message;
 }
 
+// The columns a text takes on a console: its characters, not its bytes.
+std::size_t ColumnsOf(std::string_view text) {
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// Help whose lines fit in columns, broken between words. The parser lays
+// an option or a command out as its name, two spaces or more and its
+// description; a description continues under itself, or, where that
+// leaves too little room, on lines of its own below the name, indented as
+// the examples' descriptions are. Any other line continues under its own
+// indent. A word longer than a line stays whole.
+std::string WrapLines(const std::string& text, std::size_t columns) {
+    constexpr std::size_t kLeastText = 24;
+    constexpr std::size_t kNarrowIndent = 6; // the examples' descriptions'
+
+    std::string wrapped;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool lastLine = end == std::string::npos;
+        if (lastLine)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (ColumnsOf(line) <= columns) {
+            wrapped += line + (lastLine ? "" : "\n");
+            continue;
+        }
+        const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+        std::size_t body = indent;
+        if (const std::size_t gap = line.find("  ", indent); gap != std::string::npos)
+            body = std::min(line.find_first_not_of(' ', gap), line.size());
+        std::string current = line.substr(0, body);
+        std::size_t hang = body;
+        if (body + kLeastText > columns) {
+            if (body > indent)
+                wrapped += line.substr(0, line.find_last_not_of(' ', body - 1) + 1) + "\n";
+            hang = std::min(body, kNarrowIndent);
+            current.assign(hang, ' ');
+        }
+        bool empty = true;
+        std::size_t wordStart = body;
+        while (wordStart < line.size()) {
+            std::size_t wordEnd = line.find(' ', wordStart);
+            if (wordEnd == std::string::npos)
+                wordEnd = line.size();
+            const std::string word = line.substr(wordStart, wordEnd - wordStart);
+            wordStart = wordEnd + 1;
+            if (word.empty())
+                continue;
+            if (!empty && ColumnsOf(current) + 1 + ColumnsOf(word) > columns) {
+                wrapped += current + "\n";
+                current.assign(hang, ' ');
+                empty = true;
+            }
+            current += (empty ? "" : " ") + word;
+            empty = false;
+        }
+        wrapped += current + "\n";
+    }
+    return wrapped;
+}
+
 // A usage error as a person reads it, or under --json as one JSON object.
 std::string UsageText(const std::string& message, int argc, const char* const argv[]) {
     if (AsksForJson(argc, argv))
@@ -158,7 +296,7 @@ namespace {
 // The command line of a command; argv starts at the command's word
 // ("verify", "plan") or, for making a file, at the program's name.
 ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[],
-                                      const CommandOptions& what) {
+                                      const CommandOptions& what, std::size_t helpColumns) {
     ParsedCommandLine result;
     const std::string name = *what.word ? std::string("morvane-cli ") + what.word : "morvane-cli";
     CLI::App app{what.description, name};
@@ -195,11 +333,11 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[],
             std::ostringstream out;
             std::ostringstream err;
             app.exit(error, out, err);
-            result.out = out.str();
+            result.out = WrapLines(out.str(), helpColumns);
             result.err = err.str();
             result.exitStatus = kExitSuccess;
         } else {
-            result.err = UsageText(UsageMessage(app, error, argc, argv), argc, argv);
+            result.err = UsageText(UsageMessage(app, what, error, argc, argv), argc, argv);
             result.exitStatus = kExitUsage;
         }
         return result;
@@ -235,9 +373,20 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[],
 
 } // namespace
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]) {
+std::size_t HelpColumns(int consoleColumns) {
+    // A Windows console moves to its next line on a character in its last
+    // column, before the newline does: a line that fills it would be
+    // followed by an empty one. Too narrow a console gets the least width
+    // at which the options can still be read; it breaks the lines itself.
+    constexpr int kLeastColumns = 40;
+    if (consoleColumns <= 0)
+        return kHelpColumns;
+    return std::size_t(std::max(consoleColumns - 1, kLeastColumns));
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const argv[], std::size_t helpColumns) {
     for (const CommandOptions* command : {&kVerifyCommand, &kPlanCommand})
         if (argc > 1 && std::string_view(argv[1]) == command->word)
-            return ParseJobCommandLine(argc - 1, argv + 1, *command);
-    return ParseJobCommandLine(argc, argv, kMakeCommand);
+            return ParseJobCommandLine(argc - 1, argv + 1, *command, helpColumns);
+    return ParseJobCommandLine(argc, argv, kMakeCommand, helpColumns);
 }

@@ -6,6 +6,7 @@
 // header is what the rest of the program sees of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,8 +80,16 @@ constexpr int kExitTerminated = 143;  // 128 + SIGTERM
 // bytes on Linux).
 extern const std::size_t kMaxOutputBytes;
 
+// The columns help is wrapped to when standard output is no console or
+// its width cannot be told.
+constexpr std::size_t kHelpColumns = 80;
+// The columns help is wrapped to on a console consoleColumns wide (0: no
+// console, or its width unknown).
+std::size_t HelpColumns(int consoleColumns);
+
 // "morvane-cli verify ..." is read as the job after "verify", with FILE
 // for OUTPUT, without --dry-run and with the key required; "morvane-cli
 // plan ..." as the job after "plan", with --parts and no --part, the key
-// not needed.
-ParsedCommandLine ParseCommandLine(int argc, const char* const argv[]);
+// not needed. Help comes with its lines broken to fit in helpColumns.
+ParsedCommandLine ParseCommandLine(int argc, const char* const argv[],
+                                   std::size_t helpColumns = kHelpColumns);

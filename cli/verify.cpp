@@ -72,12 +72,17 @@ int ReportParts(const CliJob& job) {
             named += (i ? ", " : "") + DigitGroups(faulty[i]);
         if (faulty.size() > kNamedParts)
             named += " and " + DigitGroups(std::int64_t(faulty.size() - kNamedParts)) + " more";
-        report += DigitGroups(std::int64_t(faulty.size())) + " of " + parts +
-                  " parts differ from the job (" + (faulty.size() == 1 ? "part " : "parts ") +
-                  named + "); the first difference is in part " + DigitGroups(faulty.front()) +
-                  ", " + job.files[std::size_t(faulty.front())] + ": make " +
-                  (faulty.size() == 1 ? "it" : "each") + " again with --parts " + parts +
-                  " --part K\n";
+        // A single part is named in the command that makes it again; several
+        // are made one command each, K for each of them. The numbers of a
+        // command are plain, never grouped.
+        const bool single = faulty.size() == 1;
+        report += DigitGroups(std::int64_t(faulty.size())) + " of " + parts + " parts " +
+                  (single ? "differs" : "differ") + " from the job (" +
+                  (single ? "part " : "parts ") + named + "); the first difference is in part " +
+                  DigitGroups(faulty.front()) + ", " + job.files[std::size_t(faulty.front())] +
+                  ": make " + (single ? "it" : "each") + " again with --parts " +
+                  std::to_string(job.parts) + " --part " +
+                  (single ? std::to_string(faulty.front()) : std::string("K")) + "\n";
     } else if (trouble.empty() && !job.quiet) {
         report +=
             (job.parts == 1 ? std::string("the 1 part matches") : "all " + parts + " parts match") +

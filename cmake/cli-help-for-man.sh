@@ -18,7 +18,11 @@ case $1 in
     "$cli" verify text --help | sed -n '/^Examples:/,$p' | sed '1d'
     # plan takes the job's options too, and two of its own.
     echo "Listing the parts of a job (plan text|csv [OPTIONS] --parts N [FILE]):"
-    "$cli" plan text --help | grep -E '^  (FILE|--json|--names)'
+    # Each with the lines its description continues on, indented deeper.
+    "$cli" plan text --help |
+        awk '/^  (FILE|--json|--names)/ { keep = 1; print; next }
+             keep && /^   / { print; next }
+             { keep = 0 }'
     "$cli" plan text --help | sed -n '/^Examples:/,$p' | sed '1d'
     "$cli" --help | sed -n '/^Examples:/,$p'
     ;;

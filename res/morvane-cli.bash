@@ -70,7 +70,13 @@ _morvane_cli() {
         else
             options+=' --fields --field-length'
         fi
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        # Each option is given once: one already on the line is not
+        # offered again.
+        local given=" ${words[*]:1:cword-1} " option offered=""
+        for option in $options; do
+            [[ $given == *" $option "* || $given == *" $option="* ]] || offered+=" $option"
+        done
+        COMPREPLY=($(compgen -W "$offered" -- "$cur"))
         return
     fi
 

@@ -113,11 +113,23 @@ bool StandardErrorTakesEscapes() {
     return enabled;
 }
 
-int StandardErrorColumns() {
+namespace {
+
+int ConsoleColumns(DWORD standardHandle) {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(standardHandle), &info))
         return 0;
     return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+} // namespace
+
+int StandardErrorColumns() {
+    return ConsoleColumns(STD_ERROR_HANDLE);
+}
+
+int StandardOutputColumns() {
+    return ConsoleColumns(STD_OUTPUT_HANDLE);
 }
 
 bool FillFromRandomSource(void* data, std::size_t count) {
@@ -181,11 +193,23 @@ bool StandardErrorTakesEscapes() {
     return true;
 }
 
-int StandardErrorColumns() {
+namespace {
+
+int TerminalColumns(int fd) {
     winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0)
+    if (::ioctl(fd, TIOCGWINSZ, &size) != 0)
         return 0;
     return size.ws_col;
+}
+
+} // namespace
+
+int StandardErrorColumns() {
+    return TerminalColumns(STDERR_FILENO);
+}
+
+int StandardOutputColumns() {
+    return TerminalColumns(STDOUT_FILENO);
 }
 
 bool FillFromRandomSource(void* data, std::size_t count) {

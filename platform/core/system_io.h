@@ -42,8 +42,10 @@ bool SameRegularFile(int fd, const char* path);
 // asks on the first call. When false, the caller pads with spaces instead.
 bool StandardErrorTakesEscapes();
 // The width in columns of the terminal (or console window) on standard
-// error, asked afresh on every call; 0 when it is not one or cannot tell.
+// error, or on standard output, asked afresh on every call; 0 when it is
+// not one or cannot tell.
 int StandardErrorColumns();
+int StandardOutputColumns();
 
 // Fills data with count bytes from the system's random source (getrandom
 // on Linux, BCryptGenRandom on Windows). False, with errno set where the

@@ -1,11 +1,16 @@
 #include "cli_process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +118,42 @@ Finished RunShell(const std::string& command) {
     int err = -1;
     const pid_t pid = Start({"/bin/sh", "-c", command}, {}, out, err);
     return Collect(pid, out, err);
+}
+
+namespace {
+
+// Asks done every few milliseconds for a minute at most; true once it
+// holds.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+} // namespace
+
+bool WaitForHandler(pid_t pid, int number, bool caught) {
+    return WaitFor([&] {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0)
+                return ((std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1) != 0) ==
+                       caught;
+        return false;
+    });
+}
+
+bool WaitForFullPipe(int fd) {
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    return capacity > 0 && WaitFor([&] {
+               int held = 0;
+               return ::ioctl(fd, FIONREAD, &held) == 0 && held >= capacity;
+           });
 }
 
 } // namespace clitest

@@ -62,4 +62,15 @@ Finished RunCli(const std::vector<std::string>& args, Streams streams = {});
 // program's path.
 Finished RunShell(const std::string& command);
 
+// Waits until process pid catches signal number (its handler is in place,
+// as /proc tells), or, with caught false, until it no longer does (the
+// handler has taken a signal and given the next one its default). False
+// when that did not come within a minute.
+bool WaitForHandler(pid_t pid, int number, bool caught = true);
+
+// Waits until the pipe whose read end is fd holds as much as it can, so
+// that its writer is held up; false when that did not come within a
+// minute.
+bool WaitForFullPipe(int fd);
+
 } // namespace clitest

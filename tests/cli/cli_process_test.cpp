@@ -3,12 +3,14 @@
 // and the bytes that reached the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -391,6 +393,35 @@ std::vector<std::string> DrawnLines(const std::string& shown) {
     return lines;
 }
 
+// Help fits the terminal it is shown on, leaving its last column free,
+// and 80 columns anywhere else.
+TEST_F(CliProcessTest, HelpFitsTheTerminalsWidth) {
+    const auto widest = [](const std::string& text) {
+        std::size_t most = 0;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            most = std::max(most, line.size());
+        }
+        return most;
+    };
+    const Finished piped = RunCli({"text", "--help"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_LE(widest(piped.out), 80u) << piped.out;
+    EXPECT_GT(widest(piped.out), 70u) << piped.out;
+    for (const int columns : {120, 60}) {
+        Terminal terminal(columns);
+        ASSERT_TRUE(terminal.ok());
+        const Finished f = RunCli({"text", "--help"}, {terminal.Slave(), -1});
+        EXPECT_EQ(f.status, 0);
+        const std::string shown = terminal.Shown();
+        EXPECT_TRUE(Contains(shown, "--fsync")) << shown;
+        EXPECT_LE(widest(shown), std::size_t(columns - 1)) << shown;
+        EXPECT_GT(widest(shown), std::size_t(columns - 12)) << shown;
+    }
+}
+
 TEST_F(CliProcessTest, StandardOutputThatIsATerminalIsRefused) {
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "--json" : "message");
@@ -499,10 +530,13 @@ TEST_F(CliProcessTest, SecondSignalEndsAtOnce) {
     ASSERT_EQ(::pipe(ends), 0);
     CliProcess process({"text", "--records", "100000000", "--quiet", "-"}, {ends[1], -1});
     ::close(ends[1]);
-    // Long enough to fill the staging block and block on the full pipe.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The run is held up on the full pipe, its stop handler in place.
+    ASSERT_TRUE(WaitForHandler(process.Pid(), SIGTERM));
+    ASSERT_TRUE(WaitForFullPipe(ends[0]));
     ASSERT_EQ(::kill(process.Pid(), SIGTERM), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The first signal has been taken once the handler has given the
+    // next one its default: two sent at once could be taken as one.
+    ASSERT_TRUE(WaitForHandler(process.Pid(), SIGTERM, false));
     ASSERT_EQ(::kill(process.Pid(), SIGTERM), 0);
     const Finished f = process.Wait();
     ::close(ends[0]);

@@ -75,22 +75,6 @@ protected:
     }
 };
 
-// Waits until process pid catches signal number (its handler is in place,
-// as /proc tells), so that the signal asks for a stop rather than kills.
-void WaitForHandler(pid_t pid, int number) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("SigCgt:", 0) == 0 &&
-                (std::stoull(line.substr(7), nullptr, 16) >> (number - 1) & 1) != 0)
-                return;
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 nlohmann::json Json(const std::string& text) {
     try {
         return nlohmann::json::parse(text);
@@ -101,27 +85,48 @@ nlohmann::json Json(const std::string& text) {
 }
 
 // With standard error (or output) closed by the shell, the data file must
-// not be opened on that number: the progress lines written while the run
-// waits on a slow reader would land in the data. The run outlives the
-// five seconds of one progress line, because its FIFO's reader waits first.
+// not be opened on that number: the progress lines and the messages would
+// land in the data. The run is held on its FIFO, whose reader takes
+// nothing until the descriptor that the run writes on has been looked at.
 TEST_F(CliFaultTest, ClosedStandardDescriptorsTakeNothingOfTheData) {
     const std::string fifo = Path("slow.fifo");
+    const std::string pidFile = Path("writer.pid");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string job = "text --key 11,22,33,44 --records 500000 --progress";
-    // 128,000,000 bytes: the staging block fills and its write waits.
+    // 128,000,000 bytes: far more than the FIFO holds, so the run waits on
+    // its reader with the FIFO open.
     std::string data;
+    std::vector<int> fifoDescriptors;
     std::thread reader([&] {
         const int fd = ::open(fifo.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+        // The writer has the FIFO open now; the shell wrote its pid before
+        // it became the program.
+        std::ifstream in(pidFile);
+        pid_t pid = 0;
+        in >> pid;
+        // A FIFO is none of the files std::filesystem compares.
+        struct stat wanted {};
+        ASSERT_EQ(::stat(fifo.c_str(), &wanted), 0);
+        const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+            struct stat held {};
+            if (::stat(entry.path().c_str(), &held) == 0 && held.st_dev == wanted.st_dev &&
+                held.st_ino == wanted.st_ino)
+                fifoDescriptors.push_back(std::stoi(entry.path().filename().string()));
+        }
         char buffer[1 << 16];
         for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
             data.append(buffer, std::size_t(n));
         ::close(fd);
     });
-    const Finished f = RunShell("exec \"$MORVANE_CLI\" " + job + " '" + fifo + "' 2>&-");
+    const Finished f = RunShell("echo $$ > '" + pidFile + "' && exec \"$MORVANE_CLI\" " + job +
+                                " '" + fifo + "' 2>&-");
     reader.join();
     EXPECT_EQ(f.status, 0) << f.err;
+    ASSERT_EQ(fifoDescriptors.size(), 1u) << "the run's descriptors were not found";
+    EXPECT_GT(fifoDescriptors[0], 2) << "the data went out on a standard descriptor";
     EXPECT_EQ(data.size(), 500000u * 256);
     EXPECT_EQ(data.find("morvane-cli"), std::string::npos) << "a message went into the data";
 
@@ -407,7 +412,7 @@ TEST_F(CliFaultTest, StopSignalEndsTheWaitForAFifosReader) {
                 args.push_back("--json");
             args.push_back(fifo);
             CliProcess process(args);
-            WaitForHandler(process.Pid(), c.signal);
+            ASSERT_TRUE(WaitForHandler(process.Pid(), c.signal));
             // Into the wait for the reader.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ASSERT_EQ(::kill(process.Pid(), c.signal), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,35 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--threads", "0", "o"}, "--threads: '0' is not a whole number from 1 to "},
         {{"csv", "--threads", "-1", "o"}, "--threads: '-1'"},
         {{"text", "--threads", "100000", "o"}, "--threads: '100000'"},
+        // An option of another command names the command it was given to,
+        // as typed, and those that take it.
         {{"verify", "text", "--threads", "1", "--key", "1,2,3,4", "o"},
-         "--threads is not an option of text"},
+         "--threads is not an option of verify text (it is one of text and csv)\n"},
+        {{"plan", "csv", "--parts", "2", "--part", "1"},
+         "--part is not an option of plan csv (it is one of text, csv and verify)\n"},
+        {{"verify", "csv", "--key", "1,2,3,4", "--length", "5", "o"},
+         "--length is not an option of verify csv (it is one of verify text)\n"},
+        {{"verify", "text", "--key", "1,2,3,4", "--names", "o"},
+         "--names is not an option of verify text (it is one of plan)\n"},
+        {{"plan", "text", "--parts", "2", "--dry-run"},
+         "--dry-run is not an option of plan text (it is one of text and csv)\n"},
+        // Every option is given once, a flag as one with a value.
+        {{"text", "--records", "1", "--records", "2", "o"},
+         "--records is given twice: give it once\n"},
+        {{"text", "--records=1", "--size", "1K", "--records", "2", "o"},
+         "--records is given twice"},
+        {{"csv", "--key", "1,2,3,4", "--key=1,2,3,4", "o"}, "--key is given twice"},
+        {{"csv", "--seed", "1", "--seed", "1", "o"}, "--seed is given twice"},
+        {{"text", "--threads", "1", "--threads", "1", "o"}, "--threads is given twice"},
+        {{"text", "--dry-run", "--dry-run", "o"}, "--dry-run is given twice: give it once\n"},
+        {{"verify", "csv", "--quiet", "--key", "1,2,3,4", "--quiet", "o"},
+         "--quiet is given twice"},
+        {{"plan", "text", "--parts", "2", "--parts", "3"}, "--parts is given twice"},
+        // A word too many is told with what the command takes.
+        {{"plan", "text", "--parts", "2", "a", "b"},
+         "unexpected argument 'b': plan text takes one FILE\n"},
+        {{"text", "a", "b", "c"}, "unexpected argument 'b': text takes one OUTPUT\n"},
+        {{"text", "--", "--a", "--b"}, "unexpected argument '--b': text takes one OUTPUT\n"},
         {{"text"}, "OUTPUT is required"},
         {{"text", ""}, "OUTPUT: the path is empty"},
         {{"text", std::string(kMaxOutputBytes + 1, 'p')},
@@ -184,6 +212,14 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
     }
 }
 
+// --json given twice is refused as any repeat is, in JSON.
+TEST(CliOptions, RepeatedJsonIsRefusedInJson) {
+    const ParsedCommandLine p = Parse({"csv", "--json", "--json", "o"});
+    EXPECT_EQ(p.exitStatus, kExitUsage);
+    EXPECT_EQ(p.err, "{\"outcome\":\"usage\",\"exit_status\":2,\"error\":\"--json is given twice: "
+                     "give it once\"}\n");
+}
+
 TEST(CliOptions, HelpShowsExamplesAndExitsZero) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, std::vector<std::string>{"csv", "--help"}}) {
@@ -194,6 +230,72 @@ TEST(CliOptions, HelpShowsExamplesAndExitsZero) {
         EXPECT_NE(p.out.find("| gzip"), std::string::npos) << p.out;
     }
     EXPECT_NE(Parse({"csv", "--help"}).out.find("--field-length"), std::string::npos);
+}
+
+// Every help's lines fit the width asked for (80 columns when standard
+// output is no console), broken between words: the same words in the same
+// order as on one line each, an option's description continued under
+// itself.
+TEST(CliOptions, HelpLinesFitTheColumns) {
+    const std::vector<std::vector<std::string>> helps = {
+        {"--help"},           {"text", "--help"},           {"csv", "--help"},
+        {"verify", "--help"}, {"verify", "text", "--help"}, {"verify", "csv", "--help"},
+        {"plan", "--help"},   {"plan", "text", "--help"},   {"plan", "csv", "--help"},
+    };
+    const auto wordsOf = [](const std::string& text) {
+        std::vector<std::string> words;
+        std::istringstream in(text);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        return words;
+    };
+    const auto widest = [](const std::string& text) {
+        std::size_t most = 0;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            most = std::max(most, line.size());
+        return most;
+    };
+    for (const std::vector<std::string>& args : helps) {
+        const std::string shown = args.size() > 1 ? args[0] + " " + args[1] : args[0];
+        std::vector<const char*> argv = {"morvane-cli"};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        const auto help = [&](std::size_t columns) {
+            const ParsedCommandLine p = ParseCommandLine(int(argv.size()), argv.data(), columns);
+            EXPECT_EQ(p.exitStatus, kExitSuccess) << shown;
+            return p.out;
+        };
+        const std::string unbroken = help(100000);
+        EXPECT_GT(widest(unbroken), 80u) << shown << ": nothing to break";
+        EXPECT_EQ(Parse(args).out, help(kHelpColumns)) << shown;
+        for (const std::size_t columns : {std::size_t(80), std::size_t(60), std::size_t(40)}) {
+            const std::string broken = help(columns);
+            EXPECT_LE(widest(broken), columns) << shown << "\n" << broken;
+            EXPECT_EQ(wordsOf(broken), wordsOf(unbroken)) << shown << " at " << columns;
+        }
+    }
+    // An option's description goes on under itself; where that leaves too
+    // little room, under the option's name.
+    const std::string text = Parse({"text", "--help"}).out;
+    const std::size_t fsync = text.find("  --fsync ");
+    ASSERT_NE(fsync, std::string::npos) << text;
+    const std::size_t column = text.find("make the file's data", fsync) - fsync;
+    const std::size_t next = text.find('\n', fsync) + 1;
+    EXPECT_EQ(text.substr(next, column + 1), std::string(column, ' ') + text[next + column])
+        << text;
+    EXPECT_NE(text[next + column], ' ');
+    std::vector<const char*> argv = {"morvane-cli", "text", "--help"};
+    const std::string narrow = ParseCommandLine(3, argv.data(), 40).out;
+    EXPECT_NE(narrow.find("  --fsync\n      make the file's data"), std::string::npos) << narrow;
+}
+
+TEST(CliOptions, HelpColumnsFollowTheConsole) {
+    EXPECT_EQ(HelpColumns(0), 80u) << "no console";
+    EXPECT_EQ(HelpColumns(-1), 80u);
+    EXPECT_EQ(HelpColumns(80), 79u) << "the last column is left free";
+    EXPECT_EQ(HelpColumns(200), 199u);
+    EXPECT_EQ(HelpColumns(20), 40u);
 }
 
 // --size takes the most whole records that fit, at least one.

@@ -131,9 +131,9 @@ TEST_F(PartsProcessTest, VerifyOfEveryPartNamesThePartsToMakeAgain) {
     EXPECT_TRUE(Contains(f.out, "p.1: differs from part 1 of 4 (records 251 to 500) of the job at "
                                 "byte offset 18 (record 251, field 3, character 1)"))
         << f.out;
-    EXPECT_TRUE(Contains(f.out, "1 of 4 parts differ from the job (part 1); the first difference "
+    EXPECT_TRUE(Contains(f.out, "1 of 4 parts differs from the job (part 1); the first difference "
                                 "is in part 1, " +
-                                    Path("p.1") + ": make it again with --parts 4 --part K\n"))
+                                    Path("p.1") + ": make it again with --parts 4 --part 1\n"))
         << f.out;
 
     std::filesystem::remove(Path("p.0"));
@@ -175,6 +175,19 @@ TEST_F(PartsProcessTest, VerifyOfEveryPartNamesThePartsToMakeAgain) {
     EXPECT_EQ(f.status, 2);
     EXPECT_TRUE(Contains(f.err, "cannot read " + Path("p.0"))) << f.err;
     EXPECT_TRUE(Contains(f.out, "2 of 4 parts differ from the job (parts 1, 3)")) << f.out;
+
+    // The command to run again is one a shell takes: its numbers are not
+    // grouped, however many parts there are.
+    std::vector<std::string> many = {"verify", "text",  "--records", "1000",    "--length",
+                                     "1",      "--key", "1,2,3,4",   "--parts", "1000"};
+    for (int k = 0; k < 1000; ++k)
+        many.push_back(Path("none." + std::to_string(k)));
+    f = RunCli(many);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_TRUE(Contains(f.out, "1,000 of 1,000 parts differ from the job (parts 0, 1, 2, 3, 4, 5, "
+                                "6, 7, 8, 9 and 990 more)"))
+        << f.out;
+    EXPECT_TRUE(Contains(f.out, ": make each again with --parts 1000 --part K\n")) << f.out;
 }
 
 // plan's lines name the parts that, made and joined, are the file; and

@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -57,6 +59,28 @@ protected:
 
 private:
     QHash<QObject*, int> ids;
+};
+
+// Holds back every tick of the dialog's own timers while it lives: the
+// dialog's check of a run comes only once the test lets it, however long
+// the run takes.
+class TimerHold : public QObject {
+public:
+    explicit TimerHold(QWidget* window) : m_window(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TimerHold() override { QCoreApplication::instance()->removeEventFilter(this); }
+    TimerHold(const TimerHold&) = delete;
+    TimerHold& operator=(const TimerHold&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::Timer && qobject_cast<QTimer*>(watched) &&
+               watched->parent() == m_window;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 std::vector<int> InputOrder() {
@@ -709,8 +733,8 @@ private slots:
 
     // The exit command comes after the run has ended but before the timer's
     // check: the run's one message is shown first, then the dialog ends,
-    // and no second message follows. The timer runs at its real pace, so
-    // its first check is 2 s away.
+    // and no second message follows. The timer's ticks are held back
+    // until the exit, so the run may take as long as it takes.
     void exitAnnouncesEndedRunFirst_data() {
         QTest::addColumn<bool>("diskFull");
         QTest::addColumn<bool>("closeBox");
@@ -720,14 +744,15 @@ private slots:
     void exitAnnouncesEndedRunFirst() {
         QFETCH(bool, diskFull);
         QFETCH(bool, closeBox);
-        DialogFixture f(1);
+        DialogFixture f;
         const std::string path = diskFull ? "/dev/full" : f.path("ended.txt");
         f.setText(IDC_TEXT_PATH, path);
         f.setText(IDC_TEXT_COUNT, "1000");
         int endResultAtBox = -1;
         f.onBox = [&](const MessageBoxRequest&) { endResultAtBox = f.endResult(); };
+        auto hold = std::make_unique<TimerHold>(f.window());
         f.command(IDC_MAKE_TEXT);
-        QVERIFY(PumpUntil([] { return RunState.active.load() == 0; }, 1500));
+        QVERIFY(PumpUntil([] { return RunState.active.load() == 0; }));
         QVERIFY(f.dlg->ticks.empty());
         QVERIFY(f.boxes.empty());
 
@@ -746,7 +771,11 @@ private slots:
             QCOMPARE(f.boxes[0].caption, path);
             QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(1000 * 256));
         }
-        QTest::qWait(2300);
+        // The exit took the run's check away: no timer of the dialog is
+        // left to tick and show a second message.
+        hold.reset();
+        for (const QTimer* timer : f.window()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            QVERIFY(!timer->isActive());
         QCOMPARE(f.boxes.size(), std::size_t(1));
         QVERIFY(f.dlg->ticks.empty());
     }

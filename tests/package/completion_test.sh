@@ -51,6 +51,10 @@ expect "morvane-cli csv --key " ""
 expect "morvane-cli csv --size " ""
 expect "morvane-cli csv --size 10" "10 10K 10M 10G 10T 10P 10KiB 10MiB 10GiB 10TiB 10PiB 10KB 10MB 10GB 10TB 10PB"
 expect "morvane-cli text --size 5G" "5G 5GiB 5GB"
+# An option is given once: one on the line is not offered again.
+expect "morvane-cli text --json --j" ""
+expect "morvane-cli verify csv --parts 4 --p" "--part"
+expect "morvane-cli csv --fields=3 --f" "--field-length --fsync"
 
 ((failures == 0)) && echo "all completions as expected"
 exit $((failures > 0))

@@ -77,6 +77,13 @@ for page in "$work"/root/usr/share/man/man1/*.1.gz; do
     zcat "$page" | grep -m1 "^\.TH" | grep -qi "^\.TH \"\{0,1\}$program\"\{0,1\} " ||
         fail "$(basename "$page") does not open with the title of $program"
 done
+# Help broken over several lines reaches the page whole: the end of plan's
+# FILE, on a line of its own in the help.
+cli_page="$work/root/usr/share/man/man1/morvane-cli.1.gz"
+if [[ -f $cli_page ]]; then
+    zcat "$cli_page" | grep -qF "(default: part)" ||
+        fail "morvane-cli.1.gz lacks the end of a description"
+fi
 
 if ((failures)); then
     echo "$failures check(s) failed" >&2

@@ -19,6 +19,8 @@
 #include <share.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+
+#include "platform/core/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>

@@ -16,7 +16,10 @@ void RunDisplays::ShowBarAndPercent(int barPosition, int percent) {
 
 void RunDisplays::OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) {
     ShowBarAndPercent(barPosition, percent);
-    m_bytes.SetWindowText(FormatDigitGroups(bytesHandedOver));
+    // This is the worker's thread: the static text of the one-argument
+    // form belongs to the dialog's own thread, which may be using it.
+    char text[kDigitGroupsChars];
+    m_bytes.SetWindowText(FormatDigitGroups(bytesHandedOver, text));
 }
 
 void RunDisplays::OnEnd(RunOutcome outcome, int) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-char g_text[256];
+char g_text[kDigitGroupsChars];
 
 // Writes the grouped text of value, with a leading "-" when negative, and
 // a terminating zero so that it ends at end[-1]; returns its first
@@ -31,14 +31,18 @@ char* GroupBackwards(std::int64_t value, char* end) {
 
 } // namespace
 
-const char* FormatDigitGroups(std::int64_t value) {
-    char scratch[32];
+const char* FormatDigitGroups(std::int64_t value, char (&buffer)[kDigitGroupsChars]) {
+    char scratch[kDigitGroupsChars];
     const char* p = GroupBackwards(value < 0 ? 0 : value, scratch + sizeof scratch);
-    // Moved to the front, so the text starts at g_text[0].
-    char* out = g_text;
+    // Moved to the front, so the text starts at buffer[0].
+    char* out = buffer;
     while ((*out++ = *p++) != '\0') {
     }
-    return g_text;
+    return buffer;
+}
+
+const char* FormatDigitGroups(std::int64_t value) {
+    return FormatDigitGroups(value, g_text);
 }
 
 std::string DigitGroups(std::int64_t value) {

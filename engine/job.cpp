@@ -116,6 +116,12 @@ JobFault Job::FileFault() const {
     return JobFault::None;
 }
 
+bool Job::MakesNothing() const {
+    const JobFault fault = FileFault();
+    return fault == JobFault::NoRecords || fault == JobFault::NoFields ||
+           fault == JobFault::EmptyRecord;
+}
+
 BytePlace PlaceOfByte(const Job& job, std::int64_t offset) {
     const std::int64_t recordBytes = job.RecordBytes();
     BytePlace place;

@@ -74,6 +74,11 @@ struct Job {
     // The first rule that a job must keep to make a file of at least one
     // non-empty record with a size that fits, in the order of JobFault.
     JobFault FileFault() const;
+    // A job that keeps the run's rules but has nothing to make: no
+    // records, no CSV fields, or records of no characters (NoRecords,
+    // NoFields or EmptyRecord first among its faults). Its run succeeds
+    // without touching the target.
+    bool MakesNothing() const;
 };
 
 // Where a byte of a job's file falls: its record, and inside the record a

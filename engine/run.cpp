@@ -285,8 +285,6 @@ private:
 RunResult RunText(const Job& job, const RunTarget& target, const RunControl& control) {
     const std::int64_t count = job.records;
     const std::int64_t length = job.length;
-    if (count == 0 || length == 0)
-        return Ended(RunOutcome::Success);
     const auto drawsBefore = DrawsBefore(target.firstRecord, length);
     if (TextLengthFault(length) != JobFault::None || !drawsBefore)
         return Ended(RunOutcome::Refused);
@@ -313,8 +311,6 @@ RunResult RunText(const Job& job, const RunTarget& target, const RunControl& con
 
 RunResult RunCsv(const Job& job, const RunTarget& target, const RunControl& control) {
     const std::int64_t count = job.records;
-    if (count == 0 || job.RecordLength() == 0)
-        return Ended(RunOutcome::Success);
     // The field length is held for the whole run, whoever started it.
     const std::int64_t fieldLength = job.fieldLength;
     if (FieldLengthFault(fieldLength) != JobFault::None)
@@ -338,5 +334,11 @@ RunResult RunCsv(const Job& job, const RunTarget& target, const RunControl& cont
 } // namespace
 
 RunResult Run(const Job& job, const RunTarget& target, const RunControl& control) {
+    // The job's own rules, in their order: a length a run refuses first,
+    // then nothing to make, whatever the counts beside it.
+    if (job.RunFault() != JobFault::None)
+        return Ended(RunOutcome::Refused);
+    if (job.MakesNothing())
+        return Ended(RunOutcome::Success);
     return job.kind == JobKind::Text ? RunText(job, target, control) : RunCsv(job, target, control);
 }

@@ -138,9 +138,11 @@ struct RunResult {
 };
 
 // Makes the job's file on the calling thread. The run refuses (leaving
-// the target alone) a job whose lengths break its rules (Job::RunFault) or
-// whose first record lies beyond 64-bit draws; a job of no records or of
-// empty records succeeds at once, equally without touching the target.
+// the target alone) a job whose lengths break its rules (Job::RunFault),
+// whatever its counts, or whose first record lies beyond 64-bit draws; a
+// job that has nothing to make (Job::MakesNothing: no records, no fields,
+// empty records) succeeds at once, equally without touching the target:
+// nothing is opened, and no progress call is made.
 // Otherwise it opens the target, seeds its generator from the key (or a
 // clock key), skips the draws of the records before firstRecord, writes
 // the records through its staging writer with a progress step where the

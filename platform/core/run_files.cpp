@@ -3,6 +3,12 @@
 // close, and a second open of the same file meets it. On Windows the lock
 // is the share mode given at the open; a handle opened by someone else
 // cannot take one afterwards.
+//
+// Neither tells two processes that hold one open file apart (a shell's
+// "( run - & run - ) > file": both inherited its standard output), so a
+// handed descriptor is locked once more, by the process: a POSIX record
+// lock, which belongs to the process and the file, and on Windows a byte
+// range lock, which belongs to the process and the handle's file object.
 #include "platform/core/run_files.h"
 
 #include <cerrno>
@@ -13,6 +19,8 @@
 #include <share.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+
+#include "platform/core/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,12 +36,60 @@ bool WaitsForReader(const char*) {
     return false;
 }
 
-bool LockHandedOutput(int, int* holder) {
+namespace {
+// The one byte locked: near the end of what a file can hold, where no
+// data ever is, so that the lock keeps no reader or writer from the
+// file's bytes (a byte range lock on Windows is kept by every read and
+// write of another process).
+OVERLAPPED LockedByte() {
+    OVERLAPPED at = {};
+    at.Offset = 0xFFFFFFFE;
+    at.OffsetHigh = 0x7FFFFFFF;
+    return at;
+}
+} // namespace
+
+bool LockHandedOutput(int fd, int* holder) {
     *holder = -1;
+    struct _stat64 status;
+    if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
+        return true;
+    // Another process's open already meets the share mode of the one that
+    // made this handle; a process that inherited the handle itself meets
+    // this lock, which is the file object's and this process's.
+    const HANDLE process = GetCurrentProcess();
+    HANDLE duplicate = nullptr;
+    if (!DuplicateHandle(process, HANDLE(_get_osfhandle(fd)), process, &duplicate, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return true; // no lock to hold, as on a file system without locks
+    OVERLAPPED at = LockedByte();
+    if (!LockFileEx(duplicate, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD code = GetLastError();
+        CloseHandle(duplicate);
+        if (code != ERROR_LOCK_VIOLATION)
+            return true;
+        errno = EBUSY;
+        return false;
+    }
+    // Held as a descriptor, which is what the caller keeps.
+    *holder = _open_osfhandle(intptr_t(duplicate), _O_RDONLY);
+    if (*holder < 0) {
+        at = LockedByte();
+        UnlockFileEx(duplicate, 0, 1, 0, &at);
+        CloseHandle(duplicate);
+    }
     return true;
 }
 
-void ReleaseHandedOutput(int) {}
+void ReleaseHandedOutput(int holder) {
+    if (holder < 0)
+        return;
+    // Given back before the close: the system frees a closed handle's
+    // locks only in its own time.
+    OVERLAPPED at = LockedByte();
+    UnlockFileEx(HANDLE(_get_osfhandle(holder)), 0, 1, 0, &at);
+    _close(holder);
+}
 
 int OpenCheckedInput(const char* path) {
     int fd = -1;
@@ -70,6 +126,30 @@ bool TakeLock(int fd, int operation) {
     }
     return true;
 }
+
+enum class RecordLock { Held, HeldByAnother, None };
+
+// A POSIX record lock on the whole file, for writing, without waiting.
+// None when the file system or the descriptor takes none.
+RecordLock TakeRecordLock(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    int result;
+    do {
+        result = ::fcntl(fd, F_SETLK, &lock);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return RecordLock::Held;
+    return errno == EACCES || errno == EAGAIN ? RecordLock::HeldByAnother : RecordLock::None;
+}
+
+void GiveBackRecordLock(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(fd, F_SETLK, &lock);
+}
 } // namespace
 
 bool WaitsForReader(const char* path) {
@@ -84,7 +164,26 @@ bool LockHandedOutput(int fd, int* holder) {
     const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (duplicate < 0)
         return true; // no lock to hold, as on a file system without locks
-    if (!TakeLock(duplicate, LOCK_EX)) {
+    // The record lock first: a process that shares this open file holds
+    // its flock too, and only the record lock is refused to it. Taking
+    // the flock of an open file that another process holds changes
+    // nothing, and a failure here gives nothing back, which would free it.
+    // The record lock lasts until the run's close of fd, after its last
+    // write: any close of the file in this process ends it.
+    const RecordLock record = TakeRecordLock(duplicate);
+    if (record == RecordLock::HeldByAnother) {
+        ::close(duplicate);
+        errno = EBUSY;
+        return false;
+    }
+    bool locked = TakeLock(duplicate, LOCK_EX);
+    // Where flock is itself a record lock (NFS and SMB emulate it so), the
+    // run's own record lock stands in its way: tried again without it.
+    if (!locked && record == RecordLock::Held) {
+        GiveBackRecordLock(duplicate);
+        locked = TakeLock(duplicate, LOCK_EX);
+    }
+    if (!locked) {
         ::close(duplicate);
         errno = EBUSY;
         return false;
@@ -97,7 +196,8 @@ void ReleaseHandedOutput(int holder) {
     if (holder < 0)
         return;
     // Unlocked before the close: a shell may hold the same open file
-    // (exec 3>file), and the lock would otherwise stay with it.
+    // (exec 3>file), and the lock would otherwise stay with it. The close
+    // gives back the record lock, if the run's own close has not.
     ::flock(holder, LOCK_UN);
     ::close(holder);
 }

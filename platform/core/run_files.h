@@ -12,13 +12,16 @@ namespace platform {
 bool WaitsForReader(const char* path);
 
 // Locks the regular file open on fd, a descriptor a run was handed, as
-// OpenRunOutput locks the file it opens (flock on POSIX). True with
-// *holder set to what ReleaseHandedOutput takes (-1 when nothing is held:
-// fd is no regular file, the file system has no locks, or on Windows,
-// where the share mode of a second run's open already fails while a
-// handle that can write is open); false with errno EBUSY when another
-// holds the lock. The lock outlives fd's close, so that it covers the
-// run's last write, until ReleaseHandedOutput.
+// OpenRunOutput locks the file it opens (flock on POSIX; on Windows the
+// share mode of a second run's open already fails while a handle that can
+// write is open), and against another process that holds this same open
+// file, inherited as its standard output too (a POSIX record lock; on
+// Windows a lock on one byte far past any data). True with *holder set to
+// what ReleaseHandedOutput takes (-1 when nothing is held: fd is no
+// regular file, or the file system has no locks); false with errno EBUSY
+// when another holds either lock. The flock outlives fd's close, until
+// ReleaseHandedOutput; the record lock ends at any close of the file in
+// this process, the run's close of fd after its last write included.
 bool LockHandedOutput(int fd, int* holder);
 void ReleaseHandedOutput(int holder);
 

@@ -212,8 +212,10 @@ TEST_F(CliFaultTest, ARunOnAFileAReaderHoldsIsRefused) {
 
 // Standard output sent to a file is that file, and locked as a named one
 // is: a second run on it, named or by standard output, fails at once
-// whichever came first, and the first run's file stays whole. The lock
-// goes with the run, though the shell keeps the file open.
+// whichever came first, and the first run's file stays whole; so does a
+// second run that shares the first one's open file, as two runs started
+// by one shell under one redirection do. The lock goes with the run,
+// though the shell keeps the file open.
 TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
     const std::string path = Path("mix.txt");
     struct Case {
@@ -221,11 +223,14 @@ TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
         bool firstToStandardOutput;
         bool secondToStandardOutput;
         bool json;
+        bool sameOpenFile; // the second run's standard output is the first's
     };
     const Case cases[] = {
-        {"standard output, then the name", true, false, false},
-        {"standard output, then standard output", true, true, false},
-        {"the name, then standard output, --json", false, true, true},
+        {"standard output, then the name", true, false, false, false},
+        {"standard output, then standard output", true, true, false, false},
+        {"the name, then standard output, --json", false, true, true, false},
+        {"one redirection for both", true, true, false, true},
+        {"one redirection for both, --json", true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +249,8 @@ TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
         second.push_back(c.secondToStandardOutput ? "-" : path);
         const int appendFd = ::open(path.c_str(), O_WRONLY | O_APPEND);
         ASSERT_GE(appendFd, 0);
-        const Finished f = RunCli(second, {c.secondToStandardOutput ? appendFd : -1, -1});
+        const int secondFd = c.sameOpenFile ? shellFd : appendFd;
+        const Finished f = RunCli(second, {c.secondToStandardOutput ? secondFd : -1, -1});
         ::close(appendFd);
         EXPECT_EQ(f.status, 1) << f.err;
         const std::string name = c.secondToStandardOutput ? "standard output" : path;

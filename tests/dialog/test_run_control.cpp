@@ -219,6 +219,30 @@ private slots:
         verifyIdle(f);
     }
 
+    // The worker shows each step's bytes in a text of its own: digit groups
+    // that this thread has formatted (as its size displays do) stay as
+    // they were while the run steps through its records.
+    void stepsLeaveThisThreadsDigitGroupsAlone() {
+        DialogFixture f;
+        f.setText(IDC_TEXT_COUNT, "10");
+        f.setText(IDC_TEXT_PATH, f.path("steps.txt"));
+        const char* ours = nullptr;
+        std::string oursAtNotice;
+        std::string bytesAtNotice;
+        f.onBox = [&](const MessageBoxRequest&) {
+            oursAtNotice = ours;
+            bytesAtNotice = f.text(IDC_BYTES);
+        };
+        f.command(IDC_MAKE_TEXT);
+        // The worker waits at most on its first step's bar, before any
+        // digit groups of its own.
+        ours = FormatDigitGroups(123456789);
+        QVERIFY(f.waitForBoxes(1));
+        QCOMPARE(f.boxes[0].text, std::string(kCreated));
+        QCOMPARE(bytesAtNotice, std::string("2,560"));
+        QCOMPARE(oursAtNotice, std::string("123,456,789"));
+    }
+
     // A start refused before a run: one message, nothing else changes, and
     // the file is not touched (or not created).
     void refusedStarts_data() {

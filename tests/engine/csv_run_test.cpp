@@ -89,14 +89,4 @@ TEST_F(CsvRunTest, RecordShapes) {
     }
 }
 
-TEST_F(CsvRunTest, NoFieldsWritesNothingButStillTakesEveryStep) {
-    WriteFile(dir.File("empty.csv"), "old");
-    SetCsv(150, 0, 8); // record length -1: the run starts
-    ProgressRecorder progress(control);
-    RunCsv(dir.File("empty.csv"));
-    EXPECT_EQ(result.outcome, RunOutcome::Success);
-    EXPECT_EQ(ReadFile(dir.File("empty.csv")), "");
-    EXPECT_EQ(progress.events, ExpectedProgress(150, 0));
-}
-
 } // namespace

@@ -11,7 +11,11 @@
 #ifdef __linux__
 #include <sys/inotify.h>
 #endif
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -171,6 +175,40 @@ TEST_F(OutputLockTest, HandedDescriptorOfAHeldFileFailsAndTouchesNothing) {
     target.fd = -1;
     RunText(path);
     EXPECT_EQ(result.outcome, RunOutcome::Success);
+}
+#endif
+
+#ifdef _WIN32
+// A process that inherited the handle of another run's standard output
+// holds that run's file object, which the share mode cannot tell apart:
+// its run meets the lock that the first run's holds, fails at once and
+// writes nothing. A duplicate of the handle stands in for the second
+// process here; the system refuses it the locked byte as it refuses any
+// other holder.
+TEST_F(OutputLockTest, HandedHandleOfAFileThatARunHoldsFailsAndTouchesNothing) {
+    SetText(100, 30);
+    const auto path = dir.File("shared.txt");
+    const int shared =
+        _open(path.string().c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    ASSERT_GE(shared, 0);
+    ASSERT_EQ(platform::Write(shared, "the holder's", 12), 12);
+    int holder = -1;
+    ASSERT_TRUE(platform::LockHandedOutput(shared, &holder));
+    ASSERT_GE(holder, 0) << "no lock was taken";
+
+    target.fd = _dup(shared);
+    ASSERT_GE(target.fd, 0);
+    ProgressRecorder progress(control);
+    RunText(path);
+    ExpectStoppedByTheLock(progress, path);
+
+    // Given back: the handle is free again, and the run writes after the
+    // holder's bytes.
+    platform::ReleaseHandedOutput(holder);
+    RunText(path);
+    EXPECT_EQ(result.outcome, RunOutcome::Success);
+    EXPECT_EQ(ReadFile(path).size(), 12u + 100u * 32);
+    ASSERT_EQ(_close(shared), 0);
 }
 #endif
 

@@ -99,14 +99,21 @@ TEST_F(RunKindsTest, EmptyAndRefusedJobsLeaveTheFileAlone) {
     };
     constexpr CharMode kAlnum = CharMode::Alphanumeric;
     const Case cases[] = {
-        // Nothing to make: the run ends at once.
+        // Nothing to make: the run ends at once, a count below 1 as 0.
         {Job::Text(0, 10, kAlnum), RunOutcome::Success},
+        {Job::Text(-1, 10, kAlnum), RunOutcome::Success},
+        {Job::Text(INT64_MIN, 10, kAlnum), RunOutcome::Success},
         {Job::Text(10, 0, kAlnum), RunOutcome::Success},
-        {Job::Text(0, -5, kAlnum), RunOutcome::Success},
         {Job::Csv(0, 32, 8, kAlnum), RunOutcome::Success},
-        {Job::Csv(10, 1, 0, kAlnum), RunOutcome::Success}, // one field of nothing
-        // Lengths a run refuses.
+        {Job::Csv(-3, 2, 2, kAlnum), RunOutcome::Success},
+        {Job::Csv(10, 0, 8, kAlnum), RunOutcome::Success},  // no fields
+        {Job::Csv(10, -2, 8, kAlnum), RunOutcome::Success}, // fewer than none
+        {Job::Csv(10, 1, 0, kAlnum), RunOutcome::Success},  // one field of nothing
+        // Lengths a run refuses, whatever the counts beside them.
         {Job::Text(10, -1, kAlnum), RunOutcome::Refused},
+        {Job::Text(0, -5, kAlnum), RunOutcome::Refused},
+        {Job::Csv(0, 2, -1, kAlnum), RunOutcome::Refused},
+        {Job::Csv(10, 0, kMaxCsvFieldLength + 1, kAlnum), RunOutcome::Refused},
         {Job::Text(10, kMaxTextRecordLength + 1, kAlnum), RunOutcome::Refused},
         {Job::Text(10, INT64_MIN, kAlnum), RunOutcome::Refused},
         {Job::Text(-1, INT64_MAX, kAlnum), RunOutcome::Refused},

@@ -128,17 +128,4 @@ TEST_F(TextRunTest, TwoRunsWithTheSameKeyWriteIdenticalFiles) {
     EXPECT_EQ(a, ReadFile(dir.File("b.txt")));
 }
 
-TEST_F(TextRunTest, NegativeCountOpensTheFileAndWritesNothing) {
-    WriteFile(dir.File("neg.txt"), "old contents");
-    SetText(-5, 10);
-    ProgressRecorder progress(control);
-    WriteLog log;
-    RunText(dir.File("neg.txt"));
-    ExpectEndedWith(RunOutcome::Success);
-    EXPECT_TRUE(result.opened);
-    EXPECT_EQ(ReadFile(dir.File("neg.txt")), "");
-    EXPECT_TRUE(log.Counts().empty());
-    EXPECT_EQ(progress.events, std::vector<ProgressEvent>{End()});
-}
-
 } // namespace

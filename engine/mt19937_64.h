@@ -42,6 +42,9 @@ public:
     // Moves on by jump.Draws() outputs, as discard would, by a jump whose
     // polynomial was computed beforehand.
     void Jump(const Mt64Jump& jump) { jump.Apply(m_state, m_index); }
+    // Moves on by draws outputs by a jump whatever the distance (some
+    // milliseconds), as discard would.
+    void Jump(std::uint64_t draws) { JumpAhead(m_state, m_index, draws); }
 
     // Draws exactly one output r: "0123456789"[r % 10] for Digits,
     // "A..Za..z"[r % 52] for Letters, and for Alphanumeric a letter at an

@@ -256,8 +256,9 @@ bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t d
     return true;
 }
 
-Mt64Jump::Mt64Jump(std::uint64_t blocks) : m_blocks(blocks < 1 ? 1 : blocks) {
+void Mt64Jump::Set(std::uint64_t blocks) {
     static_assert(kResidueBytes == ::kResidueBytes);
+    m_blocks = blocks < 1 ? 1 : blocks;
     alignas(64) std::uint8_t wide[kWideBytes];
     PowerOfX(std::uint64_t(kWords) * (m_blocks - 1), m_residue, wide);
 }
@@ -267,6 +268,8 @@ bool Mt64Jump::Apply(std::uint64_t state[kMt64StateWords], int& index) const {
     // lies m_blocks blocks on, at the same index: one regeneration, then
     // the polynomial for the rest, exactly as JumpAhead goes. A state just
     // regenerated or never seeded is rare enough to take the general way.
+    if (m_blocks == 0)
+        return index >= 0 && index <= kWords + 1;
     if (index < 1 || index > kWords)
         return JumpAhead(state, index, Draws());
     Regenerate(state);

@@ -39,8 +39,11 @@ bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t d
 // index where it was.
 class Mt64Jump {
 public:
+    // No jump yet: Apply changes nothing until Set.
+    Mt64Jump() = default;
     // A jump of 312 * blocks draws; blocks >= 1.
-    explicit Mt64Jump(std::uint64_t blocks);
+    explicit Mt64Jump(std::uint64_t blocks) { Set(blocks); }
+    void Set(std::uint64_t blocks);
 
     // Moves state forward by the jump's draws, as JumpAhead would; false,
     // changing nothing, when index is outside 0..313.
@@ -51,7 +54,7 @@ public:
 private:
     static constexpr int kResidueBytes = (kMt64Degree + 31) / 8;
     alignas(64) std::uint8_t m_residue[kResidueBytes]; // x^(312 * (blocks - 1)) mod p, times x^31
-    std::uint64_t m_blocks;
+    std::uint64_t m_blocks = 0;
 };
 
 // The characteristic polynomial of the MT19937-64 recurrence, degree 19937,

@@ -134,6 +134,7 @@ public:
         m_writer.SetAllocator(target.allocator);
         m_writer.SetWriteBehind(true);
         m_output.makers = target.makingThreads > 0 ? target.makingThreads : platform::UsableCores();
+        m_output.leastStretchBytes = target.leastStretchBytes;
     }
 
     // Opens the target; false with the result of a run that never had its
@@ -170,6 +171,7 @@ public:
     template <class Writer>
     void WriteRecords(std::int64_t count, std::uint64_t drawsBefore, Writer writeRecords) {
         ProgressSteps progress(m_control.progress ? &m_steps : nullptr, count);
+        m_output.records = count;
         if (m_control.progress)
             m_control.progress->OnOpen();
 

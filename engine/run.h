@@ -99,6 +99,11 @@ struct RunTarget {
     // record on the run's thread. The bytes are the same whatever the
     // number; the writes are made by a thread of their own either way.
     std::int32_t makingThreads = 0;
+    // The least bytes one making thread makes in a row before it jumps on
+    // past the other threads' records; 0 for the engine's own (see
+    // kLeastStretchBytes). A test seam, so that small files cross many
+    // stretches; the bytes are the same whatever it is.
+    std::int64_t leastStretchBytes = 0;
     // How the staging block is obtained; null: StagingWriter::AllocateBlock.
     // A test seam for a machine short of memory.
     StagingWriter::Allocator allocator = nullptr;

@@ -35,6 +35,7 @@
 #include "engine/mt19937_64.h"
 #include "engine/mt64_jump.h"
 #include "engine/record_making.h"
+#include "engine/run.h"
 
 // Groups of records smaller than this are made on one thread: below it the
 // hand-over would cost more than the other cores save.
@@ -44,9 +45,6 @@ inline constexpr std::int64_t kSplitBytes = 1 << 20;
 // does, so a stretch of 24 MB or more keeps the jumps below some 6 % of
 // the work, while a block of 100 MB still gives 4 threads a stretch each.
 inline constexpr std::int64_t kLeastStretchBytes = 24 << 20;
-
-// The most making threads a run may have, its own among them.
-inline constexpr int kMostMakingThreads = 256;
 
 class GroupMaker {
 public:

@@ -65,6 +65,11 @@ TEST(CliOptions, AcceptedValues) {
     ASSERT_TRUE(p.Runs()) << p.err;
     EXPECT_EQ(p.job.threads, 1);
     EXPECT_EQ(p.job.RecordBytes(), 256 * 32 - 1 + 2);
+
+    // Any number of threads up to 256, whatever the cores.
+    p = Parse({"text", "--threads", "256", "o"});
+    ASSERT_TRUE(p.Runs()) << p.err;
+    EXPECT_EQ(p.job.threads, 256);
 }
 
 TEST(CliOptions, SeedGivesFourLow32BitWordsAndKeyGivesItsOwn) {
@@ -126,6 +131,7 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--threads", "0", "o"}, "--threads: '0' is not a whole number from 1 to "},
         {{"csv", "--threads", "-1", "o"}, "--threads: '-1'"},
         {{"text", "--threads", "100000", "o"}, "--threads: '100000'"},
+        {{"text", "--threads", "257", "o"}, "--threads: '257' is not a whole number from 1 to 256"},
         {{"verify", "text", "--threads", "1", "--key", "1,2,3,4", "o"},
          "--threads is not an option of text"},
         {{"text"}, "OUTPUT is required"},

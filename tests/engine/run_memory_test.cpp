@@ -193,14 +193,14 @@ TEST_F(RunMemoryTest, ShortOfMemoryAnywhereInARunIsNoMemoryOrFewerThreads) {
             control.modes = fromSource ? &modes : nullptr;
 
             target.path = dir.File("whole").string();
-            ASSERT_EQ(Run(job, target, control).outcome, RunOutcome::Success);
+            ASSERT_EQ(::Run(job, target, control).outcome, RunOutcome::Success);
             const std::string expected = ReadFile(dir.File("whole"));
 
             RunResult result;
             target.path = dir.File("short").string();
             const Sweep sweep = SweepAllocations(
                 dir.File("short"), expected,
-                [&](const std::filesystem::path&) { result = Run(job, target, control); },
+                [&](const std::filesystem::path&) { result = ::Run(job, target, control); },
                 [&] { return result.outcome; });
             EXPECT_GT(sweep.noMemory, 0);
             EXPECT_GT(sweep.fewerThreads, 0);
@@ -210,11 +210,12 @@ TEST_F(RunMemoryTest, ShortOfMemoryAnywhereInARunIsNoMemoryOrFewerThreads) {
 }
 
 // The dialog's front on its worker routine: the path it copies, the run
-// and the state it leaves.
+// and the state it leaves. The job is large enough for a progress step to
+// be cut between making threads and for a block to be written behind.
 TEST_F(RunMemoryTest, ShortOfMemoryThroughTheDialogsFrontIsToldInTheState) {
     ResetSharedState();
     FixedClock clock;
-    StoreJob(Job::Text(20000, 254, CharMode::Digits), GenSettings);
+    StoreJob(Job::Text(420000, 254, CharMode::Digits), GenSettings);
     auto start = [](const std::filesystem::path& file) {
         SetRunPath(RunParam, file.string());
         PrepareRun();

@@ -14,7 +14,7 @@
 // those of staging. A stretch of a block's records divided by the threads
 // gives every thread the same share of each block (any run of N whole
 // stretches holds one of each thread), but a jump costs what making some
-// 1.5 MB does, so no stretch is shorter than kLeastStretchBytes: beyond
+// 0.7 MB does, so no stretch is shorter than kLeastStretchBytes: beyond
 // the threads that fills, a block keeps only that many of them busy (see
 // README, Throughput). A stretch is a whole number of 312-draw blocks of
 // the generator, so that one jump fits every thread at every stretch.

@@ -41,8 +41,8 @@
 // hand-over would cost more than the other cores save.
 inline constexpr std::int64_t kSplitBytes = 1 << 20;
 
-// The least bytes of a stretch: a jump costs about what making 1.5 MB
-// does, so a stretch of 24 MB or more keeps the jumps below some 6 % of
+// The least bytes of a stretch: a jump costs about what making 0.7 MB
+// does (0.3 ms), so a stretch of 24 MB or more keeps the jumps near 3 % of
 // the work, while a block of 100 MB still gives 4 threads a stretch each.
 inline constexpr std::int64_t kLeastStretchBytes = 24 << 20;
 

@@ -101,10 +101,24 @@ void GroupMaker::Cuts(std::int64_t count, int parts) {
 }
 
 bool GroupMaker::LayOut(std::int64_t first, std::int64_t draws, std::int64_t recordBytes,
-                        const Mt19937_64& generator, std::int64_t blockRecords) {
+                        const Mt19937_64& generator, std::int64_t blockRecords, std::int64_t left) {
     if (m_threads < 2 || draws <= 0 || recordBytes <= 0)
         return false;
-    const std::size_t helpers = StartHelpers(m_threads);
+    // Records per stretch: a share of a block, at least
+    // m_leastStretchBytes, and a whole number of the generator's 312-word
+    // blocks. No more threads are started than the run has stretches.
+    const std::int64_t unit = kMt64StateWords / std::gcd(draws, std::int64_t(kMt64StateWords));
+    const std::int64_t least = (m_leastStretchBytes + recordBytes - 1) / recordBytes;
+    auto stretchFor = [&](std::int64_t makers) {
+        const std::int64_t stretch =
+            std::max<std::int64_t>({1, (blockRecords + makers - 1) / makers, least});
+        return (stretch + unit - 1) / unit * unit;
+    };
+    const std::int64_t stretches = (left + stretchFor(m_threads) - 1) / stretchFor(m_threads);
+    const int wanted = int(std::min<std::int64_t>(m_threads, stretches));
+    if (wanted < 2)
+        return false;
+    const std::size_t helpers = StartHelpers(wanted);
     if (helpers == 0)
         return false;
     try {
@@ -113,18 +127,11 @@ bool GroupMaker::LayOut(std::int64_t first, std::int64_t draws, std::int64_t rec
         return false;
     }
     m_makers = int(helpers) + 1;
-    // Records per stretch: a share of a block, at least kLeastStretchBytes,
-    // and a whole number of the generator's 312-word blocks.
-    const std::int64_t unit = kMt64StateWords / std::gcd(draws, std::int64_t(kMt64StateWords));
-    std::int64_t stretch =
-        std::max<std::int64_t>({1, (blockRecords + m_makers - 1) / m_makers,
-                                (m_leastStretchBytes + recordBytes - 1) / recordBytes});
-    stretch = (stretch + unit - 1) / unit * unit;
-    m_stretch = stretch;
+    m_stretch = stretchFor(m_makers);
     m_draws = draws;
     m_origin = first;
     const std::uint64_t stretchBlocks =
-        std::uint64_t(stretch) * std::uint64_t(draws) / kMt64StateWords;
+        std::uint64_t(m_stretch) * std::uint64_t(draws) / kMt64StateWords;
     m_next.Set(stretchBlocks);
     m_pass.Set(stretchBlocks * std::uint64_t(m_makers - 1));
     m_chain = generator;

@@ -118,16 +118,19 @@ public:
     // them one after another would. first is the number of records the
     // run has drawn for before these (a record of no mode draws nothing
     // and is not counted); generator stands at record first. blockRecords
-    // is how many records a block holds, which sets the stretch. Every
+    // is how many records a block holds, which sets the stretch, and left
+    // how many the run has still to make from first on (these among them),
+    // which bounds the threads worth starting. Every
     // record the run draws for outside these groups goes through
     // generator, and the next group takes its place from there.
     template <class Records>
     void MakeAhead(const Records& records, char* at, std::int64_t first, std::int64_t count,
-                   CharMode mode, Mt19937_64& generator, char* scratch, std::int64_t blockRecords) {
+                   CharMode mode, Mt19937_64& generator, char* scratch, std::int64_t blockRecords,
+                   std::int64_t left) {
         if (!m_laidOut) {
             m_laidOut = true;
             m_stretches = LayOut(first, records.DrawsPerRecord(), records.RecordBytes(), generator,
-                                 blockRecords);
+                                 blockRecords, left);
         }
         if (!m_stretches) {
             records.Make(Maker{&generator, scratch}, at, count, mode);
@@ -206,11 +209,11 @@ private:
     void Cuts(std::int64_t count, int parts);
 
     // Sets the stretches up from record first, where generator stands, for
-    // records of draws draws and recordBytes bytes that a block of
-    // blockRecords holds: false when the run is made on one thread (no
-    // helper could be started).
+    // the left records of draws draws and recordBytes bytes each that a
+    // block of blockRecords holds: false when the run is made on one
+    // thread (too little to share, or no helper could be started).
     bool LayOut(std::int64_t first, std::int64_t draws, std::int64_t recordBytes,
-                const Mt19937_64& generator, std::int64_t blockRecords);
+                const Mt19937_64& generator, std::int64_t blockRecords, std::int64_t left);
 
     // The making thread of the stretch that holds record r.
     int Owner(std::int64_t r) const { return int(((r - m_origin) / m_stretch) % m_makers); }

@@ -129,7 +129,7 @@ public:
                 const std::int64_t count = std::min(room, m_output.records - m_handed);
                 m_group.MakeAhead(records, writer.Reserve(std::int32_t(recordBytes)), m_drawn,
                                   count, mode, m_output.generator, m_scratch,
-                                  writer.Capacity() / recordBytes);
+                                  writer.Capacity() / recordBytes, m_output.records - m_handed);
                 m_drawn += count;
                 m_ahead = count;
                 continue;

@@ -26,7 +26,12 @@ both columns under the same drifts of the machine.
 pairs with dd writing 4 GB of zeros (bs=100M) to the same file system,
 with its ratio to dd and to the limit. --scaling runs the default TEXT and
 CSV jobs into /dev/null with --threads 1 to N (builds that have it) and
-prints how the making scales with the cores.
+prints how the making scales with the cores; then, for 1, 2, 4, 8, 16, 32
+and 64 making threads, the CPU time of making the TEXT and CSV digits jobs
+into /dev/null with 1 % progress steps (--progress) and without (--quiet),
+as a ratio to 1 thread: the work N cores would have to do, whatever cores
+this machine has (with --big also for a 4 GB TEXT job and a CSV job of the
+same size). A build that refuses more threads than cores shows "-" there.
 
 The output file is removed and the disk synced between runs, outside the
 timed windows. The load average is printed before and after: take the
@@ -170,6 +175,53 @@ def scaling(builds, cores, rounds):
                       f"{statistics.median(c):7.3f} {walls[1] / walls[threads]:5.2f}", flush=True)
 
 
+SCALING_THREADS = (1, 2, 4, 8, 16, 32, 64)
+CSV_BIG_RECORDS = 16_000_000 * 256 // 289  # 32 fields of 8: as many bytes as BIG, near enough
+
+
+def scaling_jobs(big):
+    chosen = [(label, args) for label, args, _ in jobs("default") if "digits" in label]
+    if big:
+        chosen.append(("TEXT 16,000,000 x 254 digits", BIG[1] + ["--chars", "digits"]))
+        chosen.append((f"CSV {CSV_BIG_RECORDS:,} x 32 x 8 digits",
+                       ["csv", "--records", str(CSV_BIG_RECORDS), "--chars", "digits"]))
+    return chosen
+
+
+def accepts_threads(cli, threads):
+    probe = subprocess.run([cli, "text", "--records", "1", "--key", "1,2,3,4", "--quiet",
+                            "--threads", str(threads), "/dev/null"], capture_output=True)
+    return probe.returncode == 0
+
+
+def cpu_scaling(builds, rounds, big):
+    print()
+    print("CPU of making into /dev/null on N threads against 1 thread (medians of "
+          f"{rounds}; the work N cores would do, however many this machine has)")
+    print(f"{'job':<34} {'steps':<6} {'build':<7} {'1: cpu s':>8} " +
+          " ".join(f"{n:>6}" for n in SCALING_THREADS[1:]))
+    for label, args in scaling_jobs(big):
+        for steps, flag in (("1 %", "--progress"), ("none", "--quiet")):
+            for name, cli in builds:
+                if not has_threads(cli):
+                    print(f"{label:<34} {steps:<6} {name:<7} (no --threads)")
+                    continue
+                cpu = {}
+                for threads in SCALING_THREADS:
+                    if not accepts_threads(cli, threads):
+                        continue
+                    c = []
+                    for _ in range(rounds):
+                        _, _, used = timed([cli] + args + ["--key", "1,2,3,4", flag,
+                                                           "--threads", str(threads),
+                                                           "/dev/null"])
+                        c.append(used)
+                    cpu[threads] = statistics.median(c)
+                ratios = " ".join(f"{cpu[n] / cpu[1]:6.2f}" if n in cpu else f"{'-':>6}"
+                                  for n in SCALING_THREADS[1:])
+                print(f"{label:<34} {steps:<6} {name:<7} {cpu[1]:8.3f} {ratios}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("clis", nargs="+", metavar="CLI",
@@ -182,7 +234,7 @@ def main():
     parser.add_argument("--big", action="store_true", help="add the 4 GB file beside dd")
     parser.add_argument("--big-rounds", type=int, default=5)
     parser.add_argument("--scaling", action="store_true",
-                        help="the making alone on 1 to --cores threads")
+                        help="the making alone on 1 to --cores threads, and its CPU on 1 to 64")
     args = parser.parse_args()
 
     if len(args.clis) > 2:
@@ -228,6 +280,7 @@ def measure_all(args, builds, path, buffer):
         print_figures(label, figures, builds, True)
     if args.scaling:
         scaling(builds, args.cores, args.rounds)
+        cpu_scaling(builds, args.rounds, args.big)
     print("load average %.2f %.2f %.2f" % os.getloadavg())
 
 

@@ -4,7 +4,7 @@
 
 #include "cli/parts.h"
 #include "engine/digit_groups.h"
-#include "platform/core/cores.h"
+#include "engine/run.h"
 
 namespace {
 
@@ -54,8 +54,9 @@ void AddOptions(CLI::App& command, OptionTexts& texts) {
             "end with one JSON object on standard error in place of the messages");
     command
         .add_option("--threads", texts.threads,
-                    "make the records on N threads, 1 to the cores this process may use "
-                    "(default: all of them); the file is the same whatever N")
+                    "make the records on N threads, 1 to 256, more than the cores too "
+                    "(default: one per core this process may use); the file is the same "
+                    "whatever N")
         ->type_name("N");
     AddFlag(command, "--progress", texts.progress,
             "show progress when standard error is not a terminal too: a line every few seconds")
@@ -65,8 +66,8 @@ void AddOptions(CLI::App& command, OptionTexts& texts) {
 }
 
 void ReadNumbers(Checker& check, const OptionTexts& texts, CliJob& job) {
-    job.threads = std::int32_t(
-        check.Number("--threads", texts.threads, 1, platform::UsableCores(), job.threads));
+    job.threads =
+        std::int32_t(check.Number("--threads", texts.threads, 1, kMostMakingThreads, job.threads));
 }
 
 void Read(Checker& check, const OptionTexts& texts, CliJob& job) {

@@ -3,11 +3,14 @@
 // block of the staging writer), each worth milliseconds, so a wake-up of
 // some microseconds costs nothing worth a lock-free scheme, and the mutex
 // makes the helper's writes visible to the run's thread in the plain way
-// that thread sanitizers follow. A thread that cannot be started is no
-// failure of the run: the run then does all the work on its own thread.
+// that thread sanitizers follow. A thread that cannot be started (no
+// thread left, or no memory for its stack or its start) is no failure of
+// the run: the run then does all the work on its own thread. The work is
+// held in place rather than in a std::function, whose copy could run out
+// of memory in the middle of a run.
 #include "engine/helper_thread.h"
 
-#include <system_error>
+#include <exception>
 
 HelperThread::~HelperThread() {
     if (!m_thread.joinable())
@@ -27,19 +30,12 @@ bool HelperThread::Available() {
         try {
             m_thread = std::thread([this] { Loop(); });
             m_ready = Ready::Yes;
-        } catch (const std::system_error&) {
-            // No thread: the run goes on with one.
+        } catch (const std::exception&) {
+            // No thread (std::system_error, or std::bad_alloc for its
+            // start): the run goes on without it.
         }
     }
     return m_ready == Ready::Yes;
-}
-
-void HelperThread::Start(std::function<void()> work) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_work = std::move(work);
-    }
-    m_changed.notify_all();
 }
 
 void HelperThread::Wait() {
@@ -55,7 +51,7 @@ void HelperThread::Loop() {
             // The work runs unlocked; m_work stays set until it is done, so
             // Start is not called meanwhile (its caller waits first).
             lock.unlock();
-            m_work();
+            m_work(m_storage);
             lock.lock();
             m_work = nullptr;
             m_changed.notify_all();

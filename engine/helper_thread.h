@@ -5,9 +5,12 @@
 #pragma once
 
 #include <condition_variable>
-#include <functional>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <type_traits>
 
 class HelperThread {
 public:
@@ -21,9 +24,22 @@ public:
     // first call). When not, the caller does the work itself.
     bool Available();
 
-    // Starts work on the thread. Only after Available() has said true, and
-    // never while earlier work is unfinished (Wait first).
-    void Start(std::function<void()> work);
+    // Starts work (a callable of a few pointers and numbers, copied in
+    // place) on the thread. Only after Available() has said true, and never
+    // while earlier work is unfinished (Wait first). Handing work over
+    // allocates nothing, so it cannot fail.
+    template <class Work> void Start(const Work& work) {
+        static_assert(sizeof(Work) <= kWorkBytes && alignof(Work) <= alignof(std::max_align_t) &&
+                          std::is_trivially_copyable_v<Work>,
+                      "work is a few pointers and numbers");
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::memcpy(static_cast<void*>(m_storage), static_cast<const void*>(&work),
+                        sizeof(Work));
+            m_work = [](const void* storage) { (*static_cast<const Work*>(storage))(); };
+        }
+        m_changed.notify_all();
+    }
 
     // Returns once the work started last has finished; everything it wrote
     // is then visible to the caller.
@@ -32,11 +48,15 @@ public:
 private:
     void Loop();
 
+    static constexpr std::size_t kWorkBytes = 64;
+
     enum class Ready { Unknown, Yes, No };
     Ready m_ready = Ready::Unknown;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::function<void()> m_work; // the work in hand, empty when there is none
+    // The work in hand, null when there is none, and what it works on.
+    void (*m_work)(const void* storage) = nullptr;
+    alignas(std::max_align_t) unsigned char m_storage[kWorkBytes];
     bool m_quit = false;
 };

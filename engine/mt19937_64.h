@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/char_mode.h"
+#include "engine/mt64_jump.h"
 #include "engine/mt64_recurrence.h"
 
 class Mt19937_64 {
@@ -37,6 +38,13 @@ public:
     // Moves on by count outputs without tempering or mapping them: the
     // state afterwards is the one count calls of operator() leave.
     void discard(unsigned long long count);
+
+    // Moves on by jump.Draws() outputs, as discard would, by a jump whose
+    // polynomial was computed beforehand.
+    void Jump(const Mt64Jump& jump) { jump.Apply(m_state, m_index); }
+    // Moves on by draws outputs by a jump whatever the distance (some
+    // milliseconds), as discard would.
+    void Jump(std::uint64_t draws) { JumpAhead(m_state, m_index, draws); }
 
     // Draws exactly one output r: "0123456789"[r % 10] for Digits,
     // "A..Za..z"[r % 52] for Letters, and for Alphanumeric a letter at an

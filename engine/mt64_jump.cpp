@@ -22,6 +22,7 @@
 // polynomial to that block.
 #include "engine/mt64_jump.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -153,26 +154,72 @@ void PowerOfX(std::uint64_t e, std::uint8_t* r, std::uint8_t* wide) {
 // block = q(T) block, T being one generator step on a 312-word window and q
 // the polynomial whose x^j coefficient is bit j + 31 of r. The window slides
 // along a buffer of two blocks and moves back when it reaches the end.
+//
+// Horner's scheme would add the block into the window once per nonzero
+// coefficient, some 10,000 additions of 312 words, which is most of a
+// jump's time. The sliding-window method (Haramoto, Matsumoto, Nishimura,
+// Panneton, L'Ecuyer, 2008) takes the coefficients kWindowBits at a time:
+// a run of them that starts and ends on a 1, read as a polynomial h, adds
+// h(T) block from a table of the 2^(kWindowBits - 1) odd ones, built once
+// per jump. That is some 2,900 additions plus 31 to build the table (80 KB of stack), and
+// the generator steps stay one per coefficient.
+constexpr int kWindowBits = 6;
+
 void ApplyPolynomial(const std::uint8_t* r, std::uint64_t* block) {
     auto coefficient = [r](int j) { return (r[(j + kScale) / 8] >> ((j + kScale) % 8)) & 1; };
-    int j = kMt64Degree - 1;
-    while (j > 0 && coefficient(j) == 0)
-        --j;
-    // x^e mod p is never zero, and its top coefficient puts block in place.
+    // table[(h - 1) / 2] = h(T) block for odd h below 2^kWindowBits: the
+    // block's own outputs, 312 words seen from kWindowBits - 1 offsets.
+    constexpr int kOdd = 1 << (kWindowBits - 1);
+    struct Tables {
+        alignas(64) std::uint64_t stream[kWords + kWindowBits];
+        alignas(64) std::uint64_t odd[kOdd][kWords];
+    };
+    Tables tables;
+    std::uint64_t* stream = tables.stream;
+    std::memcpy(stream, block, sizeof(std::uint64_t) * kWords);
+    for (int m = 0; m < kWindowBits - 1; ++m)
+        stream[kWords + m] = Twist(stream[m], stream[m + 1], stream[m + kMiddle]);
+    std::memcpy(tables.odd[0], block, sizeof(std::uint64_t) * kWords);
+    for (int h = 3; h < 2 * kOdd; h += 2) {
+        const int top = std::bit_width(unsigned(h)) - 1;
+        const std::uint64_t* lower = tables.odd[(h ^ (1 << top)) / 2];
+        const std::uint64_t* shifted = stream + top;
+        std::uint64_t* out = tables.odd[h / 2];
+        for (int i = 0; i < kWords; ++i)
+            out[i] = lower[i] ^ shifted[i];
+    }
+
     alignas(64) std::uint64_t window[2 * kWords];
-    std::memcpy(window, block, sizeof(std::uint64_t) * kWords);
+    std::memset(window, 0, sizeof(std::uint64_t) * kWords);
     int start = 0;
-    for (--j; j >= 0; --j) {
+    auto step = [&window, &start] {
         window[start + kWords] = Twist(window[start], window[start + 1], window[start + kMiddle]);
         if (++start == kWords) {
             std::memcpy(window, window + kWords, sizeof(std::uint64_t) * kWords);
             start = 0;
         }
-        if (coefficient(j)) {
-            std::uint64_t* acc = window + start;
-            for (int i = 0; i < kWords; ++i)
-                acc[i] ^= block[i];
+    };
+    int j = kMt64Degree - 1;
+    while (j >= 0) {
+        if (!coefficient(j)) {
+            step();
+            --j;
+            continue;
         }
+        // The coefficients j down to j - length + 1, the lowest a 1.
+        int length = std::min(kWindowBits, j + 1);
+        while (!coefficient(j - length + 1))
+            --length;
+        unsigned h = 0;
+        for (int k = 0; k < length; ++k) {
+            h = (h << 1) | unsigned(coefficient(j - k));
+            step();
+        }
+        const std::uint64_t* add = tables.odd[h / 2];
+        std::uint64_t* acc = window + start;
+        for (int i = 0; i < kWords; ++i)
+            acc[i] ^= add[i];
+        j -= length;
     }
     std::memcpy(block, window + start, sizeof(std::uint64_t) * kWords);
 }
@@ -206,6 +253,28 @@ bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t d
         ApplyPolynomial(r, state);
     }
     index = newIndex;
+    return true;
+}
+
+void Mt64Jump::Set(std::uint64_t blocks) {
+    static_assert(kResidueBytes == ::kResidueBytes);
+    m_blocks = blocks < 1 ? 1 : blocks;
+    alignas(64) std::uint8_t wide[kWideBytes];
+    PowerOfX(std::uint64_t(kWords) * (m_blocks - 1), m_residue, wide);
+}
+
+bool Mt64Jump::Apply(std::uint64_t state[kMt64StateWords], int& index) const {
+    // From a word inside a block (index 1..312) the last draw of the jump
+    // lies m_blocks blocks on, at the same index: one regeneration, then
+    // the polynomial for the rest, exactly as JumpAhead goes. A state just
+    // regenerated or never seeded is rare enough to take the general way.
+    if (m_blocks == 0)
+        return index >= 0 && index <= kWords + 1;
+    if (index < 1 || index > kWords)
+        return JumpAhead(state, index, Draws());
+    Regenerate(state);
+    if (m_blocks > 1)
+        ApplyPolynomial(m_residue, state);
     return true;
 }
 

@@ -4,7 +4,11 @@
 // thread when large), and any other record goes to the writer chunk by chunk
 // (Records::WriteOne), so the file gets the same write calls either way.
 // Looking ahead for records of the same mode reads the next record's mode
-// a little early, never out of order. Internal to the run.
+// a little early, never out of order. A run of one fixed mode makes all
+// the records that its block holds at once, ahead of the progress steps,
+// and a batch then only hands over the records made for it: the threads
+// get long stretches whatever the steps, and the file its bytes and write
+// calls and the run its steps exactly as before. Internal to the run.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +34,8 @@ class ModeReader {
 public:
     ModeReader(const std::atomic<CharMode>* source, CharMode fixed, const RunOutput& output)
         : m_source(source), m_fixed(fixed), m_output(output) {}
+
+    bool HasSource() const { return m_source != nullptr; }
 
     CharMode Next() {
         if (m_held) {
@@ -78,7 +84,8 @@ inline constexpr std::int64_t kGroupBytesWhileWriting = 2 << 20;
 template <class Records> class RecordBatches {
 public:
     RecordBatches(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode)
-        : m_output(output), m_modes(modes, fixedMode, output), m_group(output.makers) {}
+        : m_output(output), m_modes(modes, fixedMode, output),
+          m_group(output.makers, output.leastStretchBytes) {}
 
     // Writes the next records, at least one and at most max; a stop
     // request ends the batch on a whole record.
@@ -90,8 +97,19 @@ public:
         while (done < max) {
             if (done > 0 && m_output.StopRequested())
                 break;
+            if (m_ahead > 0) {
+                // Made already, in the block where the writer stages next.
+                const std::int64_t n = std::min(m_ahead, max - done);
+                writer.Advance(std::int32_t(n * recordBytes));
+                m_output.bytesWritten += n * recordBytes;
+                m_ahead -= n;
+                m_handed += n;
+                done += n;
+                continue;
+            }
             const CharMode mode = m_modes.Next();
             if (!IsKnownMode(mode)) {
+                ++m_handed;
                 ++done; // no characters for a mode that has none
                 continue;
             }
@@ -100,7 +118,20 @@ public:
             if (limit < 1) {
                 if (!records.WriteOne(mode))
                     return {done, false};
+                ++m_drawn;
+                ++m_handed;
                 ++done;
+                continue;
+            }
+            if (!m_modes.HasSource()) {
+                // Every record the block holds, up to the run's last.
+                const std::int64_t room = RecordsThatFit(recordBytes);
+                const std::int64_t count = std::min(room, m_output.records - m_handed);
+                m_group.MakeAhead(records, writer.Reserve(std::int32_t(recordBytes)), m_drawn,
+                                  count, mode, m_output.generator, m_scratch,
+                                  writer.Capacity() / recordBytes, m_output.records - m_handed);
+                m_drawn += count;
+                m_ahead = count;
                 continue;
             }
             // While the writer's thread copies the block before into the
@@ -117,6 +148,8 @@ public:
                          m_output.generator, m_scratch, threads);
             writer.Advance(std::int32_t(count * recordBytes));
             m_output.bytesWritten += count * recordBytes;
+            m_drawn += count;
+            m_handed += count;
             done += count;
         }
         return {done, true};
@@ -143,4 +176,7 @@ private:
 
     ModeReader m_modes;
     GroupMaker m_group;
+    std::int64_t m_handed = 0; // records handed to the writer, or passed over
+    std::int64_t m_drawn = 0;  // records drawn for (made, of a mode)
+    std::int64_t m_ahead = 0;  // records made in the block beyond those handed over
 };

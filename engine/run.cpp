@@ -16,14 +16,20 @@
 // Speed comes from making records where they will be written: wherever
 // the staging writer would stage a record whole, its bytes are made in the
 // block itself (the writer's write calls stay exactly those of staging
-// chunk by chunk), a stretch of records of one mode at a time, and a large
-// stretch on every core the run may use, while a thread of its own writes
-// the block filled before (during that write on one core fewer, in short
-// stretches, so that every core is making again once the write ends).
-// Such a stretch never spans a progress step, so a mode changed or a stop
-// asked for at a step applies from the next record;
-// each record's mode is still read once and in record order, only a little
-// before its characters are made.
+// chunk by chunk), on every core the run may use, while a thread of its
+// own writes the block filled before. A run of one fixed mode makes its
+// whole block ahead of the progress steps, in stretches that each making
+// thread reaches by a jump (group_maker.h), and the record loop then hands
+// over per step what was made, so a stop asked for at a step still ends
+// the file there. A run whose modes come from a source makes no further
+// than the next step, so a mode changed at a step applies from the next
+// record, and each record's mode is still read once and in record order,
+// only a little before its characters are made.
+//
+// No exception leaves a run: what it allocates it takes before the file
+// is opened (a shortage then is NoMemory, the file untouched), or it makes
+// do without (a making or writing thread that cannot be had leaves the
+// work to the threads there are), so the file is the same either way.
 //
 // Counts and lengths are 64-bit, and every product or sum of them here is
 // either bounded by the refusal checks or done in a form that cannot
@@ -34,6 +40,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "engine/clock_key.h"
@@ -81,15 +88,31 @@ std::int64_t KeepWholeRecords(int fd, std::int64_t recordBytes) {
 // writer's thread reports its writes done.
 class StepsAfterWrites final : public RunProgress {
 public:
+    // Room for every step a run takes is made up front, so that no step
+    // can run out of memory in the middle of a run: a run takes at most
+    // 199 steps (a step per interval of count / 100 records, or one per
+    // record below 100).
+    static constexpr std::size_t kMostSteps = 200;
+
     StepsAfterWrites(RunProgress* target, const StagingWriter& writer)
-        : m_target(target), m_writer(writer) {}
+        : m_target(target), m_writer(writer) {
+        if (!target)
+            return;
+        try {
+            m_waiting.reserve(kMostSteps);
+        } catch (const std::bad_alloc&) {
+            m_ready = false;
+        }
+    }
+    // Whether the room could be had.
+    bool Ready() const { return m_ready; }
 
     void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) override {
         const Waiting step{barPosition, percent, bytesHandedOver, m_writer.HandOvers()};
         if (m_waiting.empty() && m_writer.HandOversWritten() >= step.handOvers)
             m_target->OnStep(barPosition, percent, bytesHandedOver);
-        else
-            m_waiting.push_back(step);
+        else if (m_waiting.size() < m_waiting.capacity())
+            m_waiting.push_back(step); // within the room made up front: cannot throw
     }
     void OnEnd(RunOutcome outcome, int error) override { m_target->OnEnd(outcome, error); }
 
@@ -115,6 +138,7 @@ private:
     RunProgress* m_target;
     const StagingWriter& m_writer;
     std::vector<Waiting> m_waiting;
+    bool m_ready = true;
 };
 
 RunResult Ended(RunOutcome outcome, int error = 0) {
@@ -134,6 +158,7 @@ public:
         m_writer.SetAllocator(target.allocator);
         m_writer.SetWriteBehind(true);
         m_output.makers = target.makingThreads > 0 ? target.makingThreads : platform::UsableCores();
+        m_output.leastStretchBytes = target.leastStretchBytes;
     }
 
     // Opens the target; false with the result of a run that never had its
@@ -162,6 +187,10 @@ public:
 
     RunOutput& Output() { return m_output; }
 
+    // Whether the frame has the memory it needs for the whole run, which
+    // it takes before the file is opened.
+    bool Ready() const { return m_steps.Ready(); }
+
     // Seeds the generator, moves it on by drawsBefore and writes count
     // records through writeRecords(max), which writes the next records, at
     // least one and at most max, and says how many (a Batch). Between two
@@ -170,6 +199,7 @@ public:
     template <class Writer>
     void WriteRecords(std::int64_t count, std::uint64_t drawsBefore, Writer writeRecords) {
         ProgressSteps progress(m_control.progress ? &m_steps : nullptr, count);
+        m_output.records = count;
         if (m_control.progress)
             m_control.progress->OnOpen();
 
@@ -293,6 +323,10 @@ RunResult RunText(const Job& job, const RunTarget& target, const RunControl& con
     if (!record)
         return Ended(RunOutcome::NoMemory, ENOMEM);
     RunFrame frame(target, control);
+    if (!frame.Ready()) {
+        std::free(record);
+        return Ended(RunOutcome::NoMemory, ENOMEM);
+    }
     if (!frame.Open()) {
         std::free(record);
         return frame.Result();
@@ -321,6 +355,8 @@ RunResult RunCsv(const Job& job, const RunTarget& target, const RunControl& cont
         return Ended(RunOutcome::Refused);
 
     RunFrame frame(target, control);
+    if (!frame.Ready())
+        return Ended(RunOutcome::NoMemory, ENOMEM);
     if (!frame.Open())
         return frame.Result();
     {

@@ -62,6 +62,10 @@ public:
 using RunKey = std::array<std::uint64_t, 4>;
 
 // Where a run's bytes go, and which bytes they are.
+// The most threads a run makes records on, its own among them: more than
+// the cores is allowed (a larger number only shares them out).
+inline constexpr int kMostMakingThreads = 256;
+
 struct RunTarget {
     // The file the run opens (made when missing, locked against a second
     // run, then emptied) when fd is -1; any length the system takes.
@@ -96,9 +100,15 @@ struct RunTarget {
     std::int32_t largestBlock = StagingWriter::kLargestRequest;
     // The threads that make the records, the run's own among them: 0 (the
     // default) for one per core the process may use, 1 to make every
-    // record on the run's thread. The bytes are the same whatever the
+    // record on the run's thread, and at most kMostMakingThreads whatever
+    // is asked (more than the cores is allowed). The bytes are the same whatever the
     // number; the writes are made by a thread of their own either way.
     std::int32_t makingThreads = 0;
+    // The least bytes one making thread makes in a row before it jumps on
+    // past the other threads' records; 0 for the engine's own (see
+    // kLeastStretchBytes). A test seam, so that small files cross many
+    // stretches; the bytes are the same whatever it is.
+    std::int64_t leastStretchBytes = 0;
     // How the staging block is obtained; null: StagingWriter::AllocateBlock.
     // A test seam for a machine short of memory.
     StagingWriter::Allocator allocator = nullptr;

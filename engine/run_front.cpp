@@ -7,7 +7,9 @@
 // active == 0 sees the outcome too.
 #include "engine/run_front.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "engine/gen_settings.h"
 #include "engine/job.h"
@@ -47,7 +49,17 @@ private:
 void RunFromRecords(const RunParamRecord& param, const Job& job,
                     const std::atomic<CharMode>& modes) {
     RunTarget target;
-    target.path = param.path;
+    try {
+        target.path = param.path;
+    } catch (const std::bad_alloc&) {
+        // Short of memory before the run: it ends at once, as a run that
+        // cannot have its memory does, and the file is left alone.
+        RunState.outcome = RunOutcome::NoMemory;
+        RunState.error = ENOMEM;
+        RunState.errorCode = platform::LastSystemError(ENOMEM).code;
+        RunState.active.store(0, std::memory_order_release);
+        return;
+    }
     StateKeeper keeper(param.progress);
     RunControl control;
     control.progress = &keeper;

@@ -49,8 +49,14 @@ _morvane_cli() {
             return
             ;;
         --threads)
-            # 1 to the cores this shell may use, as nproc counts them.
-            COMPREPLY=($(compgen -W "$(seq 1 "$(nproc 2>/dev/null || echo 1)")" -- "$cur"))
+            # 1 to 256: the cores this shell may use, as nproc counts them,
+            # and the powers of two beyond.
+            local cores=$(nproc 2>/dev/null || echo 1) counts power
+            counts=$(seq 1 $((cores < 256 ? cores : 256)))
+            for power in 2 4 8 16 32 64 128 256; do
+                ((power > cores)) && counts+=" $power"
+            done
+            COMPREPLY=($(compgen -W "$counts" -- "$cur"))
             return
             ;;
         --records | --length | --fields | --field-length | --seed | --key | --parts | --part)

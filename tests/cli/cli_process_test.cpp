@@ -119,27 +119,26 @@ TEST_F(CliProcessTest, FsyncKeepsTheBytesAndAFailedSyncFailsTheRun) {
         << failed.err;
 }
 
-// --threads changes no byte, and its range is the cores the process may
-// use: under an affinity of one core, --threads 2 is refused and the
-// default makes on that one.
-TEST_F(CliProcessTest, ThreadsKeepTheBytesAndFollowTheAffinity) {
+// --threads changes no byte, and takes 1 to 256 whatever the cores, as
+// make -j and xz -T do: more threads than cores share them out. Under an
+// affinity of one core the default makes on that one, and --threads 2
+// still runs two.
+TEST_F(CliProcessTest, ThreadsKeepTheBytesWhateverTheCores) {
     const std::vector<std::string> job = {"text", "--records", "20000", "--key", "5,6,7,8"};
     auto with = [&](const std::vector<std::string>& extra) { return RunWith(job, extra); };
     ASSERT_EQ(with({Path("all.txt")}).status, 0);
     const std::string all = ReadFile(Path("all.txt"));
     ASSERT_EQ(all.size(), 20000u * 256);
     const int cores = platform::UsableCores();
-    for (int threads = 1; threads <= std::min(cores, 4); ++threads) {
+    for (const int threads : {1, 2, 7, cores + 1, 64, 256}) {
         SCOPED_TRACE(threads);
         const Finished run = with({"--threads", std::to_string(threads), Path("n.txt")});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(ReadFile(Path("n.txt")) == all);
     }
-    const Finished over = with({"--threads", std::to_string(cores + 1), Path("over.txt")});
+    const Finished over = with({"--threads", "257", Path("over.txt")});
     EXPECT_EQ(over.status, 2);
-    EXPECT_TRUE(Contains(over.err, "--threads: '" + std::to_string(cores + 1) +
-                                       "' is not a whole number from 1 to " +
-                                       std::to_string(cores)))
+    EXPECT_TRUE(Contains(over.err, "--threads: '257' is not a whole number from 1 to 256"))
         << over.err;
     EXPECT_FALSE(std::filesystem::exists(Path("over.txt")));
 
@@ -157,8 +156,8 @@ TEST_F(CliProcessTest, ThreadsKeepTheBytesAndFollowTheAffinity) {
     const Finished two = with({"--threads", "2", Path("two.txt")});
     const Finished single = with({Path("single.txt")});
     ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
-    EXPECT_EQ(two.status, 2);
-    EXPECT_TRUE(Contains(two.err, "--threads: '2' is not a whole number from 1 to 1")) << two.err;
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_TRUE(ReadFile(Path("two.txt")) == all);
     EXPECT_EQ(single.status, 0) << single.err;
     EXPECT_TRUE(ReadFile(Path("single.txt")) == all);
 }

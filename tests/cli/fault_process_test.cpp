@@ -531,4 +531,25 @@ TEST_F(CliFaultTest, CheckShortOfMemoryOrThreadsIsTold) {
     EXPECT_EQ(Verify({"text", "--key", "1,2,3,4"}, 300000, Path("one-core.txt")), 0);
 }
 
+// A run asked for 256 making threads in an address space with room for
+// the two blocks and only some of the threads' stacks (8 MB each): the
+// threads and helpers that cannot be had leave the run fewer threads, and
+// the file is the job's, TEXT and CSV, never an abort.
+TEST_F(CliFaultTest, RunShortOfMemoryForItsThreadsMakesItsFileOnFewer) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not start under a small address space";
+#endif
+    for (const char* kind : {"text", "csv"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = Path(std::string("fewer.") + kind);
+        const Finished run =
+            RunShell(std::string("exec bash -c 'ulimit -s 8192; ulimit -v 1200000; "
+                                 "exec \"$0\" \"$@\"' \"$MORVANE_CLI\" ") +
+                     kind + " --key 1,2,3,4 --records 300000 --threads 256 --quiet '" + path + "'");
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Verify({kind, "--key", "1,2,3,4"}, 300000, path), 0);
+    }
+}
+
 } // namespace

@@ -66,6 +66,11 @@ TEST(CliOptions, AcceptedValues) {
     ASSERT_TRUE(p.Runs()) << p.err;
     EXPECT_EQ(p.job.threads, 1);
     EXPECT_EQ(p.job.RecordBytes(), 256 * 32 - 1 + 2);
+
+    // Any number of threads up to 256, whatever the cores.
+    p = Parse({"text", "--threads", "256", "o"});
+    ASSERT_TRUE(p.Runs()) << p.err;
+    EXPECT_EQ(p.job.threads, 256);
 }
 
 TEST(CliOptions, SeedGivesFourLow32BitWordsAndKeyGivesItsOwn) {
@@ -126,6 +131,7 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--chars", "hex", "o"}, "--chars"},
         {{"text", "--threads", "0", "o"}, "--threads: '0' is not a whole number from 1 to "},
         {{"csv", "--threads", "-1", "o"}, "--threads: '-1'"},
+        {{"text", "--threads", "257", "o"}, "--threads: '257' is not a whole number from 1 to 256"},
         {{"text", "--threads", "100000", "o"}, "--threads: '100000'"},
         // An option of another command names the command it was given to,
         // as typed, and those that take it.

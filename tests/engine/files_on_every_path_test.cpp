@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +151,65 @@ TEST_F(FilesOnEveryPathTest, FilesAreTheSameWithAnyNumberOfMakingThreads) {
             RunCsv(dir.File("csv"));
             ASSERT_EQ(result.outcome, RunOutcome::Success);
             EXPECT_TRUE(ReadFile(dir.File("csv")) == csv);
+        }
+    }
+}
+
+// A run of one fixed mode makes each block ahead in stretches, every
+// thread every N-th of them, jumping past the others'. With stretches far
+// shorter than the engine's own (so that a few megabytes cross dozens of
+// them and several blocks) and records across block ends made by the
+// run's own generator between groups, files made on 1, 2, 7 and 64
+// threads, with progress steps and without, are those of one thread, in
+// every mode, on the generic and the widest character path.
+TEST_F(FilesOnEveryPathTest, FilesAreTheSameOnOneTwoSevenAndSixtyFourThreads) {
+    struct Shape {
+        bool text;
+        std::int64_t fields; // CSV
+        std::int64_t length;
+        std::int64_t count;
+    };
+    // 256-byte records never fill a 2,000,000-byte block whole; 313 and
+    // 33 * 8 draws a record are no whole number of the generator's blocks;
+    // 7-character records go through the scratch area.
+    const Shape shapes[] = {{true, 0, 254, 20000},
+                            {true, 0, 313, 9000},
+                            {true, 0, 7, 300000},
+                            {false, 33, 8, 9000},
+                            {false, 3, 255, 3000}};
+    const std::vector<CharKernelPath> paths = AvailableKernelPaths();
+    for (const Shape& shape : shapes) {
+        for (const CharMode mode : kModes) {
+            const std::string expected =
+                shape.text ? ExpectedText(shape.count, shape.length, mode)
+                           : ExpectedCsv(shape.count, shape.fields, shape.length, mode);
+            for (const CharKernelPath path : {paths.front(), paths.back()}) {
+                ASSERT_TRUE(ForceCharKernelPath(path));
+                for (const std::int32_t threads : {1, 2, 7, 64}) {
+                    for (const bool steps : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << CharKernelPathName(path)
+                                     << (shape.text ? " TEXT " : " CSV ") << shape.fields << " x "
+                                     << shape.length << " mode " << int(mode) << ", " << threads
+                                     << " threads" << (steps ? ", steps" : ""));
+                        target.makingThreads = threads;
+                        target.largestBlock = 2000000;
+                        target.leastStretchBytes = 50000;
+                        std::optional<ProgressRecorder> progress;
+                        if (steps)
+                            progress.emplace(control);
+                        if (shape.text) {
+                            SetText(shape.count, shape.length, mode);
+                            RunText(dir.File("file"));
+                        } else {
+                            SetCsv(shape.count, shape.fields, shape.length, mode);
+                            RunCsv(dir.File("file"));
+                        }
+                        ASSERT_EQ(result.outcome, RunOutcome::Success);
+                        ASSERT_TRUE(ReadFile(dir.File("file")) == expected);
+                    }
+                }
+            }
         }
     }
 }

@@ -45,7 +45,10 @@ expect "morvane-cli csv --quiet --l" ""
 expect "morvane-cli text --chars " "digits letters alnum"
 expect "morvane-cli csv --records 5 --chars l" "letters"
 expect "morvane-cli text --records " ""
-expect "morvane-cli csv --threads " "$(seq 1 "$(nproc)")"
+cores=$(nproc)
+beyond=$(for power in 2 4 8 16 32 64 128 256; do ((power > cores)) && echo "$power"; done)
+expect "morvane-cli csv --threads " "$(seq 1 "$cores") $beyond"
+expect "morvane-cli csv --threads 25" "256"
 expect "morvane-cli text --t" "--threads"
 expect "morvane-cli csv --key " ""
 expect "morvane-cli csv --size " ""

@@ -658,10 +658,13 @@ TEST_F(Win32Dialog, DisplayTextsFitTheirBoxes) {
         setText(c.id, "0");
         EXPECT_EQ(HFONT(SendMessageW(edit, WM_GETFONT, 0, 0)), dialogFont);
     }
-    // The longest texts in place, for the eye.
+    // The displays' texts in place, for the eye (after the fields, whose
+    // changes write the size displays afresh).
     if (const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR")) {
-        for (const auto& c : cases)
-            setText(c.id, c.text);
+        for (const bool displays : {false, true})
+            for (const auto& c : cases)
+                if (((GetWindowLongW(item(c.id), GWL_STYLE) & ES_READONLY) != 0) == displays)
+                    setText(c.id, c.text);
         PumpUntil(
             hwnd, [] { return false; }, 300);
         const std::string file =

@@ -135,6 +135,10 @@ std::string ReasonText(const CliJob& job, RunOutcome outcome, int error) {
         return "another process is using it";
     if (fault == platform::FileFault::Console)
         return "it is a console, not a file; give a file name, or - and redirect standard output";
+    // A device's name (NUL) names no file, yet opens: only a refused open
+    // is the name's fault.
+    if (outcome == RunOutcome::OpenFailed && fault == platform::FileFault::NameNotAllowed)
+        return "the name cannot be a file name on this system";
     return std::strerror(error);
 }
 
@@ -229,6 +233,31 @@ bool WriteReport(const std::string& text) {
 int RunJob(const CliJob& job) {
     const bool toStandardOutput = job.output == "-";
     const int standardOutput = toStandardOutput ? platform::BinaryStandardOutput() : -1;
+    const std::optional<RunKey> key = job.key ? job.key : FreshKey();
+    if (!key) {
+        std::fprintf(stderr, "morvane-cli: cannot draw a key from the system's random source: %s\n",
+                     std::strerror(errno));
+        return kExitRunFailed;
+    }
+    // A program started without a standard output (Windows: from a
+    // scheduler, or "1>&-") would otherwise make a file named "-".
+    if (toStandardOutput && standardOutput < 0) {
+        const std::string reason = "the program was started without one";
+        if (job.json) {
+            RunSummary summary;
+            summary.outcome = OutcomeName(RunOutcome::OpenFailed);
+            summary.exitStatus = kExitRunFailed;
+            summary.bytes = 0;
+            summary.records = 0;
+            summary.key = *key;
+            summary.path = job.output;
+            summary.error = reason;
+            std::fputs(JsonSummary(summary).c_str(), stderr);
+        } else {
+            std::fprintf(stderr, "morvane-cli: cannot write standard output: %s\n", reason.c_str());
+        }
+        return kExitRunFailed;
+    }
     if (toStandardOutput && platform::IsTerminal(standardOutput))
         return RefuseRun(job, "standard output is a terminal; redirect it to a file or a pipe, "
                               "or give a file name");
@@ -241,12 +270,6 @@ int RunJob(const CliJob& job) {
                                   " are the same file, where messages would land in the data; "
                                   "send standard error elsewhere");
 
-    const std::optional<RunKey> key = job.key ? job.key : FreshKey();
-    if (!key) {
-        std::fprintf(stderr, "morvane-cli: cannot draw a key from the system's random source: %s\n",
-                     std::strerror(errno));
-        return kExitRunFailed;
-    }
     const bool talk = !job.quiet && !job.json;
     if (talk && job.sizeBytes >= 0)
         std::fprintf(stderr, "morvane-cli: %s\n", SizeText(job).c_str());
@@ -287,6 +310,16 @@ int RunJob(const CliJob& job) {
     const RunResult result = Run(PartJob(job, part), target, control);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
+    // A reader that went away ends the program as SIGPIPE ends it where
+    // there is one: without a word. What it read is its business.
+    if (toStandardOutput && result.outcome == RunOutcome::WriteFailed &&
+        platform::FaultOf(platform::LastSystemError(result.error), nullptr) ==
+            platform::FileFault::BrokenPipe) {
+        if (showLine)
+            line.Finish(result.bytesWritten);
+        return kExitBrokenPipe;
+    }
+
     const std::int64_t written = result.bytesWritten;
     if (showLine)
         line.Finish(written);
@@ -311,7 +344,8 @@ int RunJob(const CliJob& job) {
         summary.key = *key;
         summary.path = job.output;
         if (!endedWhole && result.error != 0)
-            summary.error = ReasonText(job, outcome, result.error);
+            summary.error = (result.syncFailed ? "the sync to the disk (--fsync) failed: " : "") +
+                            ReasonText(job, outcome, result.error);
         if (stopSignal != platform::StopSignal::None)
             summary.signal = stop.name;
         std::fputs(JsonSummary(summary).c_str(), stderr);
@@ -340,8 +374,14 @@ int RunJob(const CliJob& job) {
                      holds.c_str());
         break;
     case RunOutcome::WriteFailed:
-        std::fprintf(stderr, "morvane-cli: cannot write%s %s: %s%s\n", job.fsync ? " or sync" : "",
-                     name.c_str(), reason.c_str(), holds.c_str());
+        if (result.syncFailed)
+            std::fprintf(stderr,
+                         "morvane-cli: wrote %s bytes to %s, but the sync to the disk (--fsync) "
+                         "failed: %s%s\n",
+                         DigitGroups(written).c_str(), name.c_str(), reason.c_str(), holds.c_str());
+        else
+            std::fprintf(stderr, "morvane-cli: cannot write %s: %s%s\n", name.c_str(),
+                         reason.c_str(), holds.c_str());
         break;
     case RunOutcome::OpenFailed:
         std::fprintf(stderr, "morvane-cli: cannot open %s: %s\n", name.c_str(), reason.c_str());

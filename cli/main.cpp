@@ -16,6 +16,16 @@ int main(int argc, char* argv[]) {
     // is a failure.
     const bool reported = WriteReport(parsed.out);
     std::fputs(parsed.err.c_str(), stderr);
+    // Started by a double-click, the program has a console of its own,
+    // which closes with it before anyone reads why it did nothing.
+    if (argc <= 1 && platform::ConsoleIsOwn()) {
+        std::fputs("\nmorvane-cli is a command-line program: open a command prompt (cmd or "
+                   "PowerShell)\nand run it there, for example: morvane-cli --help\n"
+                   "Press a key to close this window.\n",
+                   stderr);
+        std::fflush(stderr);
+        platform::WaitForKey();
+    }
     switch (parsed.command) {
     case CliCommand::None:
         break;

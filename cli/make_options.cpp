@@ -5,6 +5,7 @@
 #include "cli/parts.h"
 #include "engine/digit_groups.h"
 #include "engine/run.h"
+#include "platform/core/system_io.h"
 
 namespace {
 
@@ -79,8 +80,9 @@ void Read(Checker& check, const OptionTexts& texts, CliJob& job) {
         return;
     if (job.output.empty())
         check.Refuse("OUTPUT: the path is empty");
-    else if (job.output.size() > kMaxOutputBytes)
-        check.Refuse("OUTPUT: the path is longer than " + DigitGroups(kMaxOutputBytes) + " bytes");
+    else if (platform::PathLength(job.output) > kLongestOutput)
+        check.Refuse("OUTPUT: the path is longer than " + DigitGroups(kLongestOutput) + " " +
+                     platform::PathUnits());
     else if (job.output.find('\0') != std::string::npos)
         check.Refuse("OUTPUT: the path holds a zero byte");
 }

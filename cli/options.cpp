@@ -14,6 +14,7 @@
 
 #include "cli/command_options.h"
 #include "cli/json_reports.h"
+#include "platform/core/system_io.h"
 
 namespace {
 
@@ -285,11 +286,7 @@ std::string UsageText(const std::string& message, int argc, const char* const ar
 
 } // namespace
 
-#ifdef PATH_MAX
-const std::size_t kMaxOutputBytes = PATH_MAX - 1;
-#else
-const std::size_t kMaxOutputBytes = 4095;
-#endif
+const std::size_t kLongestOutput = platform::LongestPath();
 
 namespace {
 

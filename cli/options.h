@@ -75,10 +75,14 @@ constexpr int kExitUsage = 2;
 constexpr int kExitHangUp = 129;      // 128 + SIGHUP
 constexpr int kExitInterrupted = 130; // 128 + SIGINT
 constexpr int kExitTerminated = 143;  // 128 + SIGTERM
+// A reader of standard output that went away, where no SIGPIPE ends the
+// program (Windows): the status a POSIX shell gives a filter it ended.
+constexpr int kExitBrokenPipe = 141; // 128 + SIGPIPE
 
-// The longest OUTPUT the system opens, its terminating zero aside (4,095
-// bytes on Linux).
-extern const std::size_t kMaxOutputBytes;
+// The longest OUTPUT the system opens, its terminating zero aside, in the
+// system's own units (platform::PathLength): 4,095 bytes on Linux, 32,767
+// UTF-16 units on Windows.
+extern const std::size_t kLongestOutput;
 
 // The columns help is wrapped to when standard output is no console or
 // its width cannot be told.

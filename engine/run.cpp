@@ -278,6 +278,7 @@ public:
         if (m_writer.Close(fd, m_target.syncBeforeClose) < 0 && EndedWhole(outcome)) {
             error = errno;
             outcome = OutcomeOfWriteError(error);
+            m_result.syncFailed = m_writer.SyncFailed();
         }
         platform::ReleaseHandedOutput(m_handedLock);
         m_handedLock = -1;

@@ -134,6 +134,10 @@ struct RunControl {
 struct RunResult {
     RunOutcome outcome = RunOutcome::None;
     int error = 0; // errno of the failure, 0 on success
+    // The failure was the sync of a target that asked for one
+    // (syncBeforeClose): every byte was written, and the system did not
+    // make them reach the device.
+    bool syncFailed = false;
     // The run had its output open, and has closed it (also a descriptor
     // it was given). A run that ends before that leaves the target alone.
     bool opened = false;

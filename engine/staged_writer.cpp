@@ -236,9 +236,11 @@ std::int32_t StagingWriter::Close(int fd, bool sync) {
     }
     // A file that did not reach the device is no success for a caller
     // that asked for it to.
+    m_syncFailed = false;
     if (sync && result == 0 && platform::Commit(fd) < 0) {
         result = -1;
         failure = errno;
+        m_syncFailed = true;
     }
     // Some file systems (network ones, say) report a failed write only
     // here: a file that did not take its last bytes is no success.

@@ -58,6 +58,10 @@ public:
     // or the close failed (errno tells why, the first failure's). fd is
     // closed either way, and the writer is idle again.
     std::int32_t Close(int fd, bool sync = false);
+    // Whether the last Close failed at the sync: the bytes were written and
+    // the system could not make them reach the device (a device that takes
+    // no sync, such as Windows' NUL, refuses it).
+    bool SyncFailed() const { return m_syncFailed; }
 
     // Where the next count bytes would go if Write were called with them
     // now and would stage them (pending + count < capacity), or null when
@@ -141,6 +145,7 @@ private:
     // the chunk that follows it, the writer thread and what it reports.
     bool m_writeBehind = false;
     bool m_behindFailed = false; // no second block this run: flushes are made here
+    bool m_syncFailed = false;
     char* m_spare = nullptr;
     char* m_chunk = nullptr;
     std::int32_t m_chunkCapacity = 0;

@@ -27,7 +27,7 @@ rm -f "$display_file"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DMORVANE_BUILD_BENCH=OFF \
+    -DMORVANE_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
     -DMORVANE_GTEST_SOURCE_DIR=/usr/src/googletest
 # The prefix set up once, and one wine server for the test discovery at
 # build time and every test, rather than one started per program (its
@@ -48,16 +48,19 @@ cmake --build "$build" --parallel
 # test is run once more, and a second failure is a failure.
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j2 --repeat until-pass:2
 
-# Every caption fits its control at 144 dpi too (ctest ran at 96); the
-# screenshots of both are in build-windows/tests/win32/.
+# Every caption and display text fits its control at 120 and 144 dpi too
+# (ctest ran at 96); the screenshots are in build-windows/tests/win32/.
 set_dpi() {
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
     wineserver -k 2>/dev/null || true # a new server reads the resolution afresh
     tests/win32/without_override.sh wineserver -p 2>/dev/null || true
 }
-set_dpi 144
-(cd "$build/tests/win32" && MORVANE_SCREENSHOT_DIR=$PWD wine ./test_win32_dialog.exe --gtest_filter='*CaptionsFit*') ||
-    { set_dpi 96; echo "FAIL: a caption does not fit at 144 dpi" >&2; exit 1; }
+for dpi in 120 144; do
+    set_dpi $dpi
+    (cd "$build/tests/win32" && MORVANE_SCREENSHOT_DIR=$PWD wine ./test_win32_dialog.exe \
+        --gtest_filter='*Fit*:*PercentLabel*') ||
+        { set_dpi 96; echo "FAIL: a text does not fit its control at $dpi dpi" >&2; exit 1; }
+done
 set_dpi 96
 
 # The same files from both programs.
@@ -132,6 +135,66 @@ expect "a folder as the output is told as a folder" 1 "Is a directory" \
     wine "$exe" "${small_job[@]}" "$work"
 expect "a console as the output is refused" 1 "it is a console, not a file" \
     wine "$exe" "${small_job[@]}" CON
+# Started with no standard output handle (as from a scheduler), a run to
+# standard output is refused and makes no file named "-".
+rm -f "$work/-"
+expect "no standard output is told, not made into a file" 1 "cannot write standard output" \
+    bash -c 'cd "$1" && wine cmd /c "$(winepath -w "$2") text --records 1000 --key 1,2,3,4 - 1>&-"' \
+    _ "$work" "$exe"
+checks=$((checks + 1))
+[[ ! -e $work/- ]] || { echo "FAIL: a file named - was made" >&2; failures=$((failures + 1)); }
+# Paths longer than 259 bytes that the system takes: 96 Japanese characters
+# from the current folder (in a folder: a name of the build machine's file
+# system holds 255 bytes), and 330 characters in the \\?\ form.
+half=$(printf 'データ%.0s' {1..16})
+mkdir -p "$work/$half"
+japanese=$half/$half
+expect "a relative path of 96 Japanese characters is made" 0 "" \
+    bash -c 'cd "$1" && wine "$2" text --records 3 --length 5 --seed 1700000000 --quiet "$3"' \
+    _ "$work" "$exe" "$japanese"
+checks=$((checks + 1))
+cmp "$work/$japanese" tests/data/text_alnum_3x5.bin ||
+    { echo "FAIL: the file of 96 Japanese characters is missing or differs" >&2; failures=$((failures + 1)); }
+extended="\\\\?\\$(winepath -w "$work")\\$(printf 'f%.0s' {1..200})"
+mkdir -p "$(winepath -u "${extended#\\\\?\\}")"
+name=$(printf 'n%.0s' $(seq $((330 - ${#extended} - 1))))
+extended+="\\$name"
+expect "a path of ${#extended} characters in the \\\\?\\ form is made" 0 "" \
+    wine "$exe" text --records 3 --length 5 --seed 1700000000 --quiet "$extended"
+checks=$((checks + 1))
+cmp "$(winepath -u "${extended#\\\\?\\}")" tests/data/text_alnum_3x5.bin ||
+    { echo "FAIL: the file in the \\\\?\\ form is missing or differs" >&2; failures=$((failures + 1)); }
+# A reader that closes the pipe early ends the program quietly, with the
+# status of a POSIX filter ended by SIGPIPE: through a pipe of the build
+# machine, and through one of cmd whose reader reads one line.
+checks=$((checks + 1))
+status=$(wine "$exe" csv --records 1000000 --key 1,2,3,4 --quiet - 2>"$work/said" | head -c 100 >/dev/null;
+    echo "${PIPESTATUS[0]}")
+if [[ $status != 141 || -s $work/said ]]; then
+    echo "FAIL: a reader that went away gave status $status: $(tr -d '\r' <"$work/said")" >&2
+    failures=$((failures + 1))
+else
+    echo "ok: a reader that went away ends the run quietly with 141"
+fi
+expect "a cmd pipe whose reader ends is no failure to tell" 0 "" \
+    wine cmd /c "$(winepath -w "$exe") csv --records 1000000 --key 1,2,3,4 --quiet - | set /p line="
+checks=$((checks + 1))
+if [[ -s $work/said ]]; then
+    echo "FAIL: the cmd pipe's writer said: $(tr -d '\r' <"$work/said")" >&2
+    failures=$((failures + 1))
+fi
+# A sync that fails says that it was the sync; a name Windows refuses says so.
+expect "a failed sync is told as the sync" 1 "the sync to the disk (--fsync) failed" \
+    wine "$exe" "${small_job[@]}" --fsync NUL
+for bad in 'a<b.txt' 'a>b.txt' 'a|b.txt' 'a?b.txt' 'a*b.txt'; do
+    expect "$bad is told as no file name" 1 "the name cannot be a file name on this system" \
+        wine "$exe" "${small_job[@]}" "$work/$bad"
+done
+# With no arguments from a command line (not the program's own console),
+# the usage error ends the program without waiting for a key.
+expect "no arguments from a command line end at once" 2 "subcommand" \
+    bash -c 'wine "$1" </dev/null' _ "$exe"
+
 # A disk that fills in the middle of a 100,000,000-byte write: the system
 # writes part of it, and then the disk is full. Only the superuser mounts
 # a small file system.

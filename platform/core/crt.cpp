@@ -147,6 +147,7 @@ int ErrnoOfWrite(DWORD code) {
         return EACCES;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
         return EPIPE;
     case ERROR_INVALID_HANDLE:
         return EBADF;

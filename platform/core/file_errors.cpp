@@ -83,6 +83,14 @@ const FaultReports kFaultReports[] = {
     {FileFault::NameNotAllowed, {} MORVANE_CODES(ERROR_INVALID_NAME, ERROR_BAD_PATHNAME)},
     {FileFault::Busy,
      {EBUSY, ETXTBSY} MORVANE_CODES(ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION)},
+#ifdef _WIN32
+    // No signal ends a writer whose reader has gone: the write fails, told
+    // as the pipe being closed (ERROR_NO_DATA), no longer connected, or
+    // broken. Elsewhere SIGPIPE ends the writer first, and one that
+    // ignores it is told EPIPE in the system's words.
+    {FileFault::BrokenPipe,
+     {EPIPE} MORVANE_CODES(ERROR_BROKEN_PIPE, ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED)},
+#endif
 };
 
 #undef MORVANE_CODES

@@ -24,6 +24,7 @@ enum class FileFault {
     NameNotAllowed, // a name the system refuses or would not make as given
     Busy,           // another run or program holds the file (writing or reading it)
     Console,        // a console (Windows' CON): not a file
+    BrokenPipe,     // the pipe's reader has gone (Windows: elsewhere SIGPIPE tells)
 };
 
 // A failure as the system reported it.

@@ -15,11 +15,13 @@
 #ifdef _WIN32
 #include <cstring>
 
+#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/core/text_utf16.h"
 #include "platform/core/windows_api.h"
 // bcrypt.h needs the types of windows.h.
 #include <bcrypt.h>
@@ -81,8 +83,13 @@ int BinaryStandardInput() {
 }
 
 int BinaryStandardOutput() {
-    _setmode(_fileno(stdout), _O_BINARY);
-    return _fileno(stdout);
+    // Started without a standard output handle, the runtime gives stdout
+    // no descriptor (_fileno says -2), or one with no handle behind it.
+    const int fd = _fileno(stdout);
+    if (fd < 0 || _get_osfhandle(fd) < 0)
+        return -1;
+    _setmode(fd, _O_BINARY);
+    return fd;
 }
 
 bool MakePipe(int fds[2], std::size_t capacity) {
@@ -135,6 +142,33 @@ int StandardOutputColumns() {
 bool FillFromRandomSource(void* data, std::size_t count) {
     return BCryptGenRandom(nullptr, static_cast<PUCHAR>(data), ULONG(count),
                            BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
+}
+
+std::size_t PathLength(std::string_view path) {
+    return Utf16(path).size();
+}
+
+std::size_t LongestPath() {
+    return 32767;
+}
+
+const char* PathUnits() {
+    return "characters";
+}
+
+bool ConsoleIsOwn() {
+    DWORD processes[2];
+    DWORD mode = 0;
+    return GetConsoleProcessList(processes, 2) == 1 &&
+           GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+void WaitForKey() {
+    if (!ConsoleIsOwn())
+        return;
+    // A key pressed before the question is not its answer.
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+    _getwch();
 }
 
 void SettleProcess() {}
@@ -226,6 +260,28 @@ bool FillFromRandomSource(void* data, std::size_t count) {
     }
     return true;
 }
+
+std::size_t PathLength(std::string_view path) {
+    return path.size();
+}
+
+std::size_t LongestPath() {
+#ifdef PATH_MAX
+    return PATH_MAX - 1;
+#else
+    return 4095;
+#endif
+}
+
+const char* PathUnits() {
+    return "bytes";
+}
+
+bool ConsoleIsOwn() {
+    return false;
+}
+
+void WaitForKey() {}
 
 void SettleProcess() {
     // In order, so that each open takes the lowest free number: the one

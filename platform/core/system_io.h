@@ -8,12 +8,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
 // The descriptors of standard input and standard output, set to binary
 // mode on Windows (bytes pass untranslated), as a run's or a check's
-// data needs.
+// data needs. BinaryStandardOutput is -1 when the process has no standard
+// output at all: a Windows program started with none (from a scheduler,
+// or with "1>&-" in cmd) has no descriptor for it, and a negative one
+// must not be taken for "no descriptor given, open the path".
 int BinaryStandardInput();
 int BinaryStandardOutput();
 
@@ -52,6 +56,29 @@ int StandardOutputColumns();
 // system sets it, when the source failed; the bytes are then not to be
 // used.
 bool FillFromRandomSource(void* data, std::size_t count);
+
+// The length of path in the units the system counts a path in: bytes on
+// POSIX, UTF-16 units on Windows (where a Japanese character is one unit
+// and three bytes of UTF-8).
+std::size_t PathLength(std::string_view path);
+// The longest path the system opens, in those units, its terminating zero
+// aside: PATH_MAX - 1 on POSIX (4,095 bytes on Linux); on Windows 32,767,
+// the longest a path in the \\?\ form may be, and the longest any path
+// may be for a program that declares itself long-path aware (as
+// morvane-cli does) on a system with long paths turned on. A shorter path
+// the system still refuses fails its open, told as a name too long.
+std::size_t LongestPath();
+// The name of those units, for a message: "bytes" or "characters".
+const char* PathUnits();
+
+// True when the console the program writes to is its own: on Windows a
+// console that no other process is attached to (the program was started
+// by a double-click, not from a command prompt), with standard input on
+// it; never elsewhere. Its window closes as the program ends.
+bool ConsoleIsOwn();
+// Waits until a key is pressed on the program's console (see
+// ConsoleIsOwn); returns at once elsewhere.
+void WaitForKey();
 
 // Settles the process before it reads its command line or opens a file.
 // On POSIX, each of descriptors 0, 1 and 2 that is closed gets /dev/null,

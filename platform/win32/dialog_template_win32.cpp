@@ -77,7 +77,10 @@ std::vector<WORD> BuildDialogTemplate(const DialogTemplate& t) {
         out.AlignDword();
         out.Dword(0); // helpID
         out.Dword(item.exStyle);
-        out.Dword(item.style);
+        // A control paints none of the controls made before it: the "%"
+        // label reaches a dialog unit into the percent box, whose edge the
+        // label would otherwise paint over.
+        out.Dword(item.style | WS_CLIPSIBLINGS);
         out.Word(WORD(item.x));
         out.Word(WORD(item.y));
         out.Word(WORD(item.cx));

@@ -17,11 +17,90 @@
 
 // --- Windows --------------------------------------------------------------
 
+namespace {
+
+// Whether hwnd is an edit that only shows what the program writes in it.
+bool IsDisplay(HWND hwnd) {
+    wchar_t name[8] = {};
+    return GetClassNameW(hwnd, name, 8) && lstrcmpiW(name, L"Edit") == 0 &&
+           (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY);
+}
+
+// The width of text in font, on the screen of hwnd.
+int TextWidth(HWND hwnd, HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(hwnd);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return size.cx;
+}
+
+// The narrowest a display's font is drawn, in percent of its width.
+constexpr int kNarrowestStretch = 50;
+
+} // namespace
+
+Win32WindowHandle::~Win32WindowHandle() {
+    if (m_narrowed)
+        DeleteObject(m_narrowed);
+}
+
+// The displays' boxes were drawn for the template's face; the face that
+// stands in for it, a larger resolution, or a longer text than the box was
+// drawn for (a data size of terabytes, a hundred percent) would cut the
+// text or scroll it out of sight. As the Qt back end does, the text is
+// drawn narrower, at the largest stretch at which it fits the edit's
+// formatting rectangle, keeping the font's height and face.
+void Win32WindowHandle::fitDisplay(const std::wstring& text) {
+    const HFONT dialogFont = HFONT(SendMessageW(GetParent(m_hwnd), WM_GETFONT, 0, 0));
+    RECT room{};
+    SendMessageW(m_hwnd, EM_GETRECT, 0, LPARAM(&room));
+    // The caret's pixel at the end of the text is part of what is shown.
+    const int width = room.right - room.left - 1;
+    HFONT font = dialogFont;
+    if (dialogFont && width > 0 && TextWidth(m_hwnd, dialogFont, text) > width) {
+        LOGFONTW face{};
+        TEXTMETRICW metrics{};
+        HDC dc = GetDC(m_hwnd);
+        const HGDIOBJ old = SelectObject(dc, dialogFont);
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(m_hwnd, dc);
+        GetObjectW(dialogFont, sizeof face, &face);
+        font = nullptr;
+        for (int stretch = 99; stretch >= kNarrowestStretch; --stretch) {
+            if (font)
+                DeleteObject(font);
+            face.lfWidth = std::max<LONG>(1, metrics.tmAveCharWidth * stretch / 100);
+            font = CreateFontIndirectW(&face);
+            if (!font || TextWidth(m_hwnd, font, text) <= width)
+                break;
+        }
+        if (!font)
+            font = dialogFont;
+    }
+    if (font == HFONT(SendMessageW(m_hwnd, WM_GETFONT, 0, 0)))
+        return;
+    SendMessageW(m_hwnd, WM_SETFONT, WPARAM(font), FALSE);
+    if (m_narrowed)
+        DeleteObject(m_narrowed);
+    m_narrowed = font == dialogFont ? nullptr : font;
+}
+
 LRESULT Win32WindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SETTEXT: {
         const std::wstring text = Utf16(lParam ? reinterpret_cast<const char*>(lParam) : "");
-        return SendMessageW(m_hwnd, WM_SETTEXT, 0, LPARAM(text.c_str()));
+        if (!IsDisplay(m_hwnd))
+            return SendMessageW(m_hwnd, WM_SETTEXT, 0, LPARAM(text.c_str()));
+        // The font and the text together, on the dialog's thread: a run's
+        // displays are written from its worker.
+        return OnWindowThread(GetParent(m_hwnd), [&] {
+            fitDisplay(text);
+            return int(SendMessageW(m_hwnd, WM_SETTEXT, 0, LPARAM(text.c_str())));
+        });
     }
     case WM_GETTEXT: {
         // The whole text, whatever its length, then cut as UTF-8.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -52,6 +53,9 @@ public:
     // dialog: the dialog object, for the dialog's own window.
     Win32WindowHandle(HWND hwnd, int id, CDialog* dialog)
         : DialogItemHandle(id, dialog), m_hwnd(hwnd) {}
+    ~Win32WindowHandle() override;
+    Win32WindowHandle(const Win32WindowHandle&) = delete;
+    Win32WindowHandle& operator=(const Win32WindowHandle&) = delete;
 
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL Enable(BOOL enable) override;
@@ -61,7 +65,14 @@ public:
     HWND hwnd() const { return m_hwnd; }
 
 private:
+    // A read-only display (an edit that takes no input) given text: the
+    // font in which text fits its box, set before the text. On the
+    // window's own thread.
+    void fitDisplay(const std::wstring& text);
+
     HWND m_hwnd;
+    // The dialog's font drawn narrower, while a display's text needs it.
+    HFONT m_narrowed = nullptr;
 };
 
 class PainterData {

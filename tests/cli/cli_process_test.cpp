@@ -102,7 +102,7 @@ TEST_F(CliProcessTest, RunsWithoutAKeyGetFreshKeysThatRemakeTheirFiles) {
 }
 
 // --fsync changes no byte; a sync that fails (/dev/null keeps nothing to
-// sync) fails the run, as dd conv=fsync does.
+// sync) fails the run, as dd conv=fsync does, and is told as the sync.
 TEST_F(CliProcessTest, FsyncKeepsTheBytesAndAFailedSyncFailsTheRun) {
     const std::vector<std::string> job = {"csv", "--records", "300", "--key", "5,6,7,8"};
     auto with = [&](const std::vector<std::string>& extra) { return RunWith(job, extra); };
@@ -115,8 +115,14 @@ TEST_F(CliProcessTest, FsyncKeepsTheBytesAndAFailedSyncFailsTheRun) {
     EXPECT_EQ(with({"/dev/null"}).status, 0);
     const Finished failed = with({"--fsync", "/dev/null"});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_TRUE(Contains(failed.err, "cannot write or sync /dev/null: Invalid argument"))
+    // Every byte was written: the message says that the sync failed.
+    EXPECT_TRUE(Contains(failed.err, "wrote 86,700 bytes to /dev/null, but the sync to the disk "
+                                     "(--fsync) failed: Invalid argument"))
         << failed.err;
+    const Finished json = with({"--fsync", "--json", "/dev/null"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_TRUE(Contains(json.err, R"("error":"the sync to the disk (--fsync) failed: Invalid)"))
+        << json.err;
 }
 
 // --threads changes no byte, and takes 1 to 256 whatever the cores, as

@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "engine/digit_groups.h"
 #include "parse_args.h"
+#include "platform/core/system_io.h"
 
 namespace {
 
@@ -164,8 +165,8 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--", "--a", "--b"}, "unexpected argument '--b': text takes one OUTPUT\n"},
         {{"text"}, "OUTPUT is required"},
         {{"text", ""}, "OUTPUT: the path is empty"},
-        {{"text", std::string(kMaxOutputBytes + 1, 'p')},
-         "longer than " + DigitGroups(kMaxOutputBytes) + " bytes"},
+        {{"text", std::string(kLongestOutput + 1, 'p')},
+         "longer than " + DigitGroups(kLongestOutput) + " " + platform::PathUnits()},
         {{}, "subcommand"},
         {{"txt", "o"}, "'txt' is not a command; the commands are text, csv"},
         {{"--quiet", "zip", "o"}, "'zip' is not a command"},
@@ -423,12 +424,21 @@ TEST(CliOptions, VersionAndLongOutputPaths) {
     EXPECT_TRUE(dashed.Runs()) << dashed.err;
     EXPECT_EQ(dashed.job.output, "-x");
 
-    // The dialog's 259-byte field is no limit here (where the system
-    // takes more: Windows without long paths does not).
-    for (const std::size_t length :
-         {std::min(std::size_t(260), kMaxOutputBytes), kMaxOutputBytes}) {
-        const ParsedCommandLine p = Parse({"text", std::string(length, 'p')});
-        EXPECT_TRUE(p.Runs()) << length << " " << p.err;
+    // The dialog's 259-byte field is no limit here: a path is counted in
+    // the system's own units (a Japanese character is three bytes of UTF-8
+    // and one UTF-16 unit on Windows), up to what the system opens, the
+    // \\?\ form of Windows included.
+    std::string japanese; // 96 characters, 288 bytes of UTF-8
+    for (int i = 0; i < 32; ++i)
+        japanese += "データ";
+    std::string extended = R"(\\?\Z:\)";
+    while (extended.size() < 330)
+        extended += R"(folder\)";
+    extended.resize(330);
+    for (const std::string& path : {std::string(std::min(std::size_t(260), kLongestOutput), 'p'),
+                                    std::string(kLongestOutput, 'p'), japanese, extended}) {
+        const ParsedCommandLine p = Parse({"text", path});
+        EXPECT_TRUE(p.Runs()) << path.size() << " " << p.err;
     }
 }
 

@@ -158,10 +158,13 @@ TEST_F(Win32Dialog, ControlsAreTheTemplatesInItsOrder) {
         // What the system itself changes: the dialog manager moves the
         // default-button bit with the focus and the tab stop of a radio
         // trio to its checked button, an edit or a progress bar draws its
-        // border as a client edge, and the program hides the exit button. Every other bit stays.
+        // border as a client edge, and the program hides the exit button;
+        // the back end clips every control to the controls made before it.
+        // Every other bit stays.
         const bool radio = (it.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
-        const DWORD mask = ~(WS_VISIBLE | (it.style & BS_DEFPUSHBUTTON ? BS_DEFPUSHBUTTON : 0) |
-                             (radio ? WS_TABSTOP : 0));
+        const DWORD mask =
+            ~(WS_VISIBLE | WS_CLIPSIBLINGS | (it.style & BS_DEFPUSHBUTTON ? BS_DEFPUSHBUTTON : 0) |
+              (radio ? WS_TABSTOP : 0));
         const bool ownEdge = !lstrcmpiW(cls, L"Edit") || !lstrcmpiW(cls, L"msctls_progress32");
         const DWORD style = DWORD(GetWindowLongW(child, GWL_STYLE));
         EXPECT_EQ(style & mask & (ownEdge ? ~WS_BORDER : ~0u),
@@ -582,6 +585,117 @@ TEST_F(Win32Dialog, CaptionsFitTheirControls) {
             std::string(dir) + "/dialog_win32_" + std::to_string(dpi) + "dpi.png";
         EXPECT_TRUE(SaveWindowPng(hwnd, file));
     }
+}
+
+// The width of text in font, as hwnd draws it.
+int Extent(HWND hwnd, HFONT font, const std::string& text) {
+    const std::wstring wide = Utf16(text);
+    HDC dc = GetDC(hwnd);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return size.cx;
+}
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// The longest texts each display can get (a data size of 999 TB, a
+// finished run's "100", a petabyte of bytes) and a count field's ten
+// digits show whole in their boxes, from their first character, at this
+// prefix's resolution (96 dpi under ctest; tools/test-windows.sh runs the
+// *Fit* tests at 120 and 144 dpi too): a display draws a text narrower
+// where the dialog's font would cut it, never lower, and a short text
+// afterwards in the dialog's font again.
+TEST_F(Win32Dialog, DisplayTextsFitTheirBoxes) {
+    ShowWindow(hwnd, SW_SHOW);
+    PumpUntil(
+        hwnd, [] { return false; }, 100);
+    const int dpi = ScreenDpi();
+    const HFONT dialogFont = HFONT(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    LOGFONTW dialogFace{};
+    GetObjectW(dialogFont, sizeof dialogFace, &dialogFace);
+    const struct {
+        int id;
+        const char* text;
+    } cases[] = {
+        {IDC_TEXT_SIZE, "999T 999G 999M 999K 999"},
+        {IDC_TEXT_SIZE, "001G 280M 000K 000"},
+        {IDC_CSV_SIZE, "999T 999G 999M 999K 999"},
+        {IDC_CSV_SIZE, "001G 153M 000K 000"},
+        {IDC_CSV_RECLEN, "549,755,813,631"},
+        {IDC_TEXT_RECLEN, "9999999999"},
+        {IDC_PERCENT, "100"},
+        {IDC_BYTES, "999,999,999,999,999"},
+        {IDC_BYTES, "256,000,000"},
+        {IDC_TEXT_COUNT, "9999999999"},
+        {IDC_CSV_COUNT, "9999999999"},
+        {IDC_CSV_FIELDS, "9999999999"},
+        {IDC_CSV_FIELDLEN, "9999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.text + " at " + std::to_string(dpi) + " dpi");
+        const HWND edit = item(c.id);
+        setText(c.id, c.text);
+        PumpUntil(
+            hwnd, [] { return false; }, 20);
+        EXPECT_EQ(text(c.id), c.text);
+        RECT room{};
+        SendMessageW(edit, EM_GETRECT, 0, LPARAM(&room));
+        const HFONT font = HFONT(SendMessageW(edit, WM_GETFONT, 0, 0));
+        const int width = Extent(edit, font, c.text);
+        std::printf("%d dpi: %s %d of %ld px\n", dpi, c.text, width,
+                    long(room.right - room.left - 1));
+        // The caret's pixel after the last character is shown too.
+        EXPECT_LE(width, room.right - room.left - 1);
+        EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        LOGFONTW face{};
+        GetObjectW(font, sizeof face, &face);
+        EXPECT_EQ(face.lfHeight, dialogFace.lfHeight);
+        setText(c.id, "0");
+        EXPECT_EQ(HFONT(SendMessageW(edit, WM_GETFONT, 0, 0)), dialogFont);
+    }
+    // The displays' texts in place, for the eye (after the fields, whose
+    // changes write the size displays afresh).
+    if (const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR")) {
+        for (const bool displays : {false, true})
+            for (const auto& c : cases)
+                if (((GetWindowLongW(item(c.id), GWL_STYLE) & ES_READONLY) != 0) == displays)
+                    setText(c.id, c.text);
+        PumpUntil(
+            hwnd, [] { return false; }, 300);
+        const std::string file =
+            std::string(dir) + "/dialog_win32_" + std::to_string(dpi) + "dpi_longest.png";
+        EXPECT_TRUE(SaveWindowPng(hwnd, file));
+    }
+}
+
+// The "%" label reaches into the percent box by a dialog unit: the label
+// draws nothing over the box, whose right edge shows whole.
+TEST_F(Win32Dialog, PercentLabelLeavesThePercentBoxWhole) {
+    ShowWindow(hwnd, SW_SHOW);
+    PumpUntil(
+        hwnd, [] { return false; }, 100);
+    RECT box{};
+    RECT label{};
+    GetWindowRect(item(IDC_PERCENT), &box);
+    GetWindowRect(item(IDC_PERCENT_LABEL), &label);
+    RECT overlap{};
+    ASSERT_TRUE(IntersectRect(&overlap, &box, &label)) << "the template changed";
+    const HWND labelWindow = item(IDC_PERCENT_LABEL);
+    HDC dc = GetDC(labelWindow);
+    for (LONG x = overlap.left; x < overlap.right; ++x) {
+        POINT p{x, (overlap.top + overlap.bottom) / 2};
+        ScreenToClient(labelWindow, &p);
+        EXPECT_FALSE(PtVisible(dc, p.x, p.y)) << "x " << x << " at " << ScreenDpi() << " dpi";
+    }
+    ReleaseDC(labelWindow, dc);
 }
 
 } // namespace

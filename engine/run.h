@@ -99,6 +99,15 @@ struct RunTarget {
     // record on the run's thread. The bytes are the same whatever the
     // number; the writes are made by a thread of their own either way.
     std::int32_t makingThreads = 0;
+    // The output's rate in bytes per second, or 0 for as fast as it goes:
+    // every write is cut into pieces of at most Pace::PieceBytes() (a
+    // 200th of a second's bytes, at most 1,000,000), each written on its
+    // schedule, so that any second after the first holds the rate within
+    // a percent. The bytes are the same either way.
+    std::int64_t bytesPerSecond = 0;
+    // Where a paced run reads the time and waits; null: the steady clock.
+    // A test seam.
+    Pace::Timer* paceTimer = nullptr;
     // How the staging block is obtained; null: StagingWriter::AllocateBlock.
     // A test seam for a machine short of memory.
     StagingWriter::Allocator allocator = nullptr;

@@ -20,12 +20,14 @@ SteadyTimer g_steadyTimer;
 
 } // namespace
 
-Pace::Pace(std::int64_t bytesPerSecond, Timer* timer)
+Pace::Pace(std::int64_t bytesPerSecond, Timer* timer, const std::atomic<std::int32_t>* stop)
     : m_rate(std::max<std::int64_t>(1, bytesPerSecond)),
       m_piece(std::clamp<std::int64_t>(m_rate / 200, 1, kLargestPiece)),
-      m_timer(timer ? timer : &g_steadyTimer) {}
+      m_timer(timer ? timer : &g_steadyTimer), m_stop(stop) {}
 
 void Pace::Wait(std::int64_t count) {
+    if (m_stop && m_stop->load(std::memory_order_relaxed) != 0)
+        return;
     const Clock::time_point now = m_timer->Now();
     if (!m_started) {
         m_started = true;

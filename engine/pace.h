@@ -4,6 +4,7 @@
 // staging block. Internal to the run, and to its writer's thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -28,8 +29,11 @@ public:
     // to write is not (that would be a burst above the rate).
     static constexpr std::chrono::milliseconds kCatchUp{5};
 
-    // bytesPerSecond > 0; timer null: the steady clock.
-    explicit Pace(std::int64_t bytesPerSecond, Timer* timer = nullptr);
+    // bytesPerSecond > 0; timer null: the steady clock. Once stop (when
+    // given) is nonzero nothing waits any more: a stopped run writes out
+    // what it staged at once rather than at the rate.
+    explicit Pace(std::int64_t bytesPerSecond, Timer* timer = nullptr,
+                  const std::atomic<std::int32_t>* stop = nullptr);
 
     // The most bytes one write may take: a two-hundredth of a second's
     // bytes (so that a second holds the rate within half a percent), at
@@ -44,6 +48,7 @@ private:
     std::int64_t m_rate;
     std::int64_t m_piece;
     Timer* m_timer;
+    const std::atomic<std::int32_t>* m_stop;
     bool m_started = false;
     Clock::time_point m_anchor;  // the schedule's start
     std::int64_t m_sent = 0;     // bytes counted since the anchor

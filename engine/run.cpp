@@ -139,7 +139,7 @@ public:
         m_writer.SetAllocator(target.allocator);
         m_writer.SetWriteBehind(true);
         if (target.bytesPerSecond > 0) {
-            m_pace.emplace(target.bytesPerSecond, target.paceTimer);
+            m_pace.emplace(target.bytesPerSecond, target.paceTimer, control.stop);
             m_writer.SetPace(&*m_pace);
         }
         m_output.makers = target.makingThreads > 0 ? target.makingThreads : platform::UsableCores();

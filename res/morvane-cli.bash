@@ -48,6 +48,22 @@ _morvane_cli() {
             fi
             return
             ;;
+        --newline)
+            COMPREPLY=($(compgen -W 'crlf lf' -- "$cur"))
+            return
+            ;;
+        --rate)
+            # Bytes a second, with the suffixes of --size.
+            if [[ $cur == [0-9]* ]]; then
+                local number=${cur%%[!0-9]*} suffix rates
+                rates=$number
+                for suffix in K M G KiB MiB GiB KB MB GB; do
+                    rates+=" $number$suffix"
+                done
+                COMPREPLY=($(compgen -W "$rates" -- "$cur"))
+            fi
+            return
+            ;;
         --threads)
             # 1 to the cores this shell may use, as nproc counts them.
             COMPREPLY=($(compgen -W "$(seq 1 "$(nproc 2>/dev/null || echo 1)")" -- "$cur"))
@@ -59,16 +75,16 @@ _morvane_cli() {
     esac
 
     if [[ $cur == -* ]]; then
-        local options='--records --size --chars --seed --key --parts --help'
+        local options='--records --size --chars --newline --seed --key --parts --help'
         case $verify in
-            '') options+=' --part --quiet --dry-run --json --progress --fsync --threads' ;;
+            '') options+=' --part --quiet --dry-run --json --progress --fsync --threads --rate' ;;
             verify) options+=' --part --quiet --json' ;;
             plan) options+=' --json --names' ;;
         esac
         if [[ $command == text ]]; then
             options+=' --length'
         else
-            options+=' --fields --field-length'
+            options+=' --fields --field-length --header'
         fi
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

@@ -269,9 +269,9 @@ int RunJob(const CliJob& job) {
     target.syncBeforeClose = job.fsync;
     target.makingThreads = job.threads;
     // A paced run's progress follows what it wrote within a small block.
-    target.largestBlock =
-        (toStandardOutput && !platform::IsRegularFile(target.fd)) || job.rate > 0 ? kPipeBlock
-                                                                                  : kFileBlock;
+    target.largestBlock = (toStandardOutput && !platform::IsRegularFile(target.fd)) || job.rate > 0
+                              ? kPipeBlock
+                              : kFileBlock;
     target.bytesPerSecond = job.rate;
 
     const std::int64_t total = part.bytes;

@@ -60,10 +60,9 @@ std::string VerifyJson(const CliJob& job, const VerifyResult& result,
         json += ",\"difference\":{\"offset\":" + std::to_string(result.offset);
         // A longer file goes on past the job's last record, and the header
         // line is before its first: no record or field of the job is there.
-        const bool noRecord =
-            result.outcome == "longer" || place.what == BytePlace::What::Header;
+        const bool noRecord = result.outcome == "longer" || place.what == BytePlace::What::Header;
         json += ",\"record\":" + (noRecord ? std::string("null")
-                                            : std::to_string(part.firstRecord + place.record + 1));
+                                           : std::to_string(part.firstRecord + place.record + 1));
         if (job.kind == JobKind::Csv) {
             const bool inField = !noRecord && place.what == BytePlace::What::Character;
             json +=

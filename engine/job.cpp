@@ -44,9 +44,9 @@ CheckedInt HeaderBytesOf(const Job& job) {
 }
 
 CheckedInt FileBytesOf(const Job& job) {
-    return CheckedAdd(CheckedMul(CheckedAdd({RecordLengthOf(job).value}, job.LineEndBytes()),
-                                 job.records),
-                      HeaderBytesOf(job).value);
+    return CheckedAdd(
+        CheckedMul(CheckedAdd({RecordLengthOf(job).value}, job.LineEndBytes()), job.records),
+        HeaderBytesOf(job).value);
 }
 
 } // namespace

@@ -34,9 +34,8 @@ void Pace::Wait(std::int64_t count) {
         m_anchor = now;
         m_sent = 0;
     }
-    const auto due =
-        m_anchor + std::chrono::duration_cast<Clock::duration>(
-                       std::chrono::duration<double>(double(m_sent) / double(m_rate)));
+    const auto due = m_anchor + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(double(m_sent) / double(m_rate)));
     if (now < due) {
         m_timer->SleepUntil(due);
     } else if (now - due > kCatchUp) {

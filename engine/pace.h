@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/core/thread.h"
+
 class Pace {
 public:
     using Clock = std::chrono::steady_clock;
@@ -50,6 +52,8 @@ private:
     Timer* m_timer;
     const std::atomic<std::int32_t>* m_stop;
     bool m_started = false;
-    Clock::time_point m_anchor;  // the schedule's start
-    std::int64_t m_sent = 0;     // bytes counted since the anchor
+    Clock::time_point m_anchor; // the schedule's start
+    std::int64_t m_sent = 0;    // bytes counted since the anchor
+    // Waits of a few milliseconds must end near their time.
+    platform::FineSleeps m_fineSleeps;
 };

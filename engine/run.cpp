@@ -71,9 +71,7 @@ std::int64_t KeepWholeRecords(int fd, std::int64_t recordBytes, std::int64_t hea
     if (length < 0 || recordBytes <= 0)
         return length;
     const std::int64_t whole =
-        length < headerBytes
-            ? 0
-            : headerBytes + (length - headerBytes) / recordBytes * recordBytes;
+        length < headerBytes ? 0 : headerBytes + (length - headerBytes) / recordBytes * recordBytes;
     if (whole != length && platform::SetFileLength(fd, whole) != 0)
         return length;
     return whole;

@@ -47,5 +47,6 @@ void TextRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode)
 bool TextRecords::WriteOne(CharMode mode) {
     m_output.generator.FillRecord(m_record, m_length, mode);
     // The whole record counts once its body is handed over.
-    return m_output.Hand(m_record, m_length, m_recordBytes) && m_output.Hand(kLineEnd + 2 - m_lineEndBytes, std::int32_t(m_lineEndBytes), 0);
+    return m_output.Hand(m_record, m_length, m_recordBytes) &&
+           m_output.Hand(kLineEnd + 2 - m_lineEndBytes, std::int32_t(m_lineEndBytes), 0);
 }

@@ -235,8 +235,8 @@ TEST_F(CliProcessTest, StandardOutputEqualsTheFile) {
 // A paced run makes the same bytes to a pipe and to a file, in writes of
 // at most 1,000,000 bytes (strace-free: the pipe's reader takes what comes).
 TEST_F(CliProcessTest, RateKeepsTheBytesToAPipeAndAFile) {
-    const std::vector<std::string> job = {"csv", "--records", "20000", "--newline", "lf",
-                                          "--header", "--seed", "9"};
+    const std::vector<std::string> job = {"csv", "--records", "20000",  "--newline",
+                                          "lf",  "--header",  "--seed", "9"};
     std::vector<std::string> fast = job;
     fast.push_back(Path("fast.csv"));
     ASSERT_EQ(RunCli(fast).status, 0);

@@ -139,8 +139,7 @@ TEST(PartOptions, DryRunTellsThePartsRecordsAndBytes) {
                "--header", "--parts", "4", "--part", "1", "--dry-run", "o"});
     ASSERT_TRUE(h.Runs()) << h.err;
     const std::string withHeader = DryRunText(h.job);
-    EXPECT_TRUE(Contains(withHeader, "bytes          97\nheader line    7 bytes\n"))
-        << withHeader;
+    EXPECT_TRUE(Contains(withHeader, "bytes          97\nheader line    7 bytes\n")) << withHeader;
     EXPECT_TRUE(Contains(withHeader, "byte range     25 to 51 (27 bytes)\n")) << withHeader;
     EXPECT_TRUE(Contains(withHeader, "part file      34 bytes, the header line and the records\n"))
         << withHeader;
@@ -262,8 +261,8 @@ TEST_F(PartsTest, LineEndsAndHeaderVerifyAndTheirFaultsAreFound) {
         flipped[inRecord] = '#';
         r = Check(job, flipped);
         EXPECT_EQ(r.exitStatus, kExitRunFailed);
-        EXPECT_TRUE(Contains(r.message, "at byte offset " + std::to_string(inRecord) +
-                                            " (record 3, "))
+        EXPECT_TRUE(
+            Contains(r.message, "at byte offset " + std::to_string(inRecord) + " (record 3, "))
             << r.message;
         // The other line end in place of the job's at the end of record 1.
         const std::size_t end = c.header.size() + std::size_t(c.recordBytes) - 1;

@@ -61,8 +61,8 @@ TEST(JobLineEnd, SizesAndPlacesFollowTheLineEndAndTheHeader) {
         EXPECT_EQ(inHeader.what, BytePlace::What::Header);
         EXPECT_EQ(inHeader.character, std::int64_t(header.size()) - 1);
         // The second record's line end, after the header.
-        const BytePlace end = PlaceOfByte(job, std::int64_t(header.size()) +
-                                                   2 * job.RecordBytes() - eol);
+        const BytePlace end =
+            PlaceOfByte(job, std::int64_t(header.size()) + 2 * job.RecordBytes() - eol);
         EXPECT_EQ(end.what, BytePlace::What::LineEnd);
         EXPECT_EQ(end.record, 1);
         const BytePlace first = PlaceOfByte(job, std::int64_t(header.size()) + 1);
@@ -153,8 +153,7 @@ TEST_F(LineEndRunTest, APartBeginsWithTheHeaderLine) {
     target.firstRecord = 6;
     RunInto(part, dir.File("part"));
     ASSERT_EQ(result.outcome, RunOutcome::Success);
-    EXPECT_EQ(ReadFile(dir.File("part")),
-              header + whole.substr(header.size() + 6 * 9, 4 * 9));
+    EXPECT_EQ(ReadFile(dir.File("part")), header + whole.substr(header.size() + 6 * 9, 4 * 9));
 }
 
 // A clock that moves only when the pace waits, plus a little for the work

@@ -10,8 +10,13 @@
 
 #ifdef _WIN32
 #include "platform/core/windows_api.h"
-// After windows.h, which it needs: timeBeginPeriod.
+// After windows.h, which it needs: timeBeginPeriod. It still spells its
+// pointers with the 16-bit words that windows_api.h takes back.
+#define far
+#define near
 #include <mmsystem.h>
+#undef far
+#undef near
 #endif
 
 namespace platform {

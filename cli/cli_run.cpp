@@ -123,7 +123,7 @@ std::string HoldsText(const CliJob& job, std::int64_t bytes) {
     if (bytes < 0)
         return "";
     return " (it holds " + DigitGroups(bytes) +
-           " bytes: " + RecordsText(bytes / job.RecordBytes(), "whole ") + ")";
+           " bytes: " + RecordsText(job.WholeRecords(bytes), "whole ") + ")";
 }
 
 // The system's reason, or in plainer words what a lock refused and what
@@ -218,6 +218,8 @@ std::string DryRunText(const CliJob& job) {
     text += "\nbytes          ";
     text += FormatDigitGroups(bytes);
     text += "\n";
+    if (job.HeaderBytes() > 0)
+        text += std::string("header line    ") + FormatDigitGroups(job.HeaderBytes()) + " bytes\n";
     text += PartDryRunText(PartOf(job));
     return text;
 }
@@ -289,8 +291,11 @@ int RunJob(const CliJob& job) {
     target.cutToWholeRecords = !toStandardOutput;
     target.syncBeforeClose = job.fsync;
     target.makingThreads = job.threads;
-    target.largestBlock =
-        toStandardOutput && !platform::IsRegularFile(target.fd) ? kPipeBlock : kFileBlock;
+    // A paced run's progress follows what it wrote within a small block.
+    target.largestBlock = (toStandardOutput && !platform::IsRegularFile(target.fd)) || job.rate > 0
+                              ? kPipeBlock
+                              : kFileBlock;
+    target.bytesPerSecond = job.rate;
 
     const std::int64_t total = part.bytes;
     const Clock::time_point start = Clock::now();
@@ -339,7 +344,7 @@ int RunJob(const CliJob& job) {
         summary.exitStatus = status;
         const bool endedWhole = outcome == RunOutcome::Success || outcome == RunOutcome::Stopped;
         summary.bytes = BytesInFile(job, result);
-        summary.records = summary.bytes < 0 ? -1 : summary.bytes / job.RecordBytes();
+        summary.records = summary.bytes < 0 ? -1 : job.WholeRecords(summary.bytes);
         summary.seconds = seconds;
         summary.key = *key;
         summary.path = job.output;
@@ -367,7 +372,7 @@ int RunJob(const CliJob& job) {
         // Everything handed over was written out before the close.
         std::fprintf(stderr, "morvane-cli: %s: %s bytes (%s) reached %s\n", stop.said,
                      DigitGroups(written).c_str(),
-                     RecordsText(written / job.RecordBytes(), "whole ").c_str(), name.c_str());
+                     RecordsText(job.WholeRecords(written), "whole ").c_str(), name.c_str());
         break;
     case RunOutcome::DiskFull:
         std::fprintf(stderr, "morvane-cli: disk full: %s is incomplete%s\n", name.c_str(),

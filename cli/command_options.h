@@ -22,6 +22,9 @@ struct OptionTexts {
     std::string seed;
     std::string key;
     std::string size;
+    std::string newline;
+    bool header = false;
+    std::string rate;
     bool quiet = false;
     bool dryRun = false;
     bool json = false;
@@ -94,10 +97,11 @@ extern const CommandOptions kPlanCommand;   // plan_options.cpp
 
 // The job's own options (job_options.cpp), which every command takes: a
 // subcommand for kind with --records or --size, --length (TEXT) or
-// --fields and --field-length (CSV), --chars, --seed and --key.
+// --fields, --field-length and --header (CSV), --chars, --newline, --seed
+// and --key.
 CLI::App* AddJobKind(CLI::App& app, JobKind kind, OptionTexts& texts);
 
-// The counts, lengths and characters into job.
+// The counts, lengths, characters, line end and header into job.
 void ReadJobShape(Checker& check, const OptionTexts& texts, CliJob& job);
 // --size, which needs the record's size, then the key, then the rules
 // of the values together.

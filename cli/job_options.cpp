@@ -30,9 +30,10 @@ CLI::Option* AddFlag(CLI::App& command, const std::string& name, bool& value,
 CLI::App* AddJobKind(CLI::App& app, JobKind kind, OptionTexts& texts) {
     const bool text = kind == JobKind::Text;
     CLI::App* command =
-        text ? app.add_subcommand("text", "records of random characters, each ending in CR LF")
+        text ? app.add_subcommand("text", "records of random characters, each ending in CR LF "
+                                          "(or LF)")
              : app.add_subcommand("csv", "records of fixed-width fields separated by commas, "
-                                         "each ending in CR LF");
+                                         "each ending in CR LF (or LF)");
     CLI::Option* records =
         command->add_option("--records", texts.records,
                             "number of records (default " + DigitGroups(kDefaultRecordCount) + ")");
@@ -41,7 +42,7 @@ CLI::App* AddJobKind(CLI::App& app, JobKind kind, OptionTexts& texts) {
     if (text) {
         command
             ->add_option("--length", texts.length,
-                         "characters in a record, before CR LF (default " +
+                         "characters in a record, before the line end (default " +
                              std::to_string(kDefaultTextRecordLength) + ")")
             ->type_name("L");
     } else {
@@ -55,12 +56,20 @@ CLI::App* AddJobKind(CLI::App& app, JobKind kind, OptionTexts& texts) {
                          "characters in a field (default " +
                              std::to_string(kDefaultCsvFieldLength) + ")")
             ->type_name("W");
+        AddFlag(*command, "--header", texts.header,
+                "begin the file (and every part's file) with a line of column names, "
+                "f1,f2,...,fN; --size counts it");
     }
     command
         ->add_option("--chars", texts.chars,
                      "characters: digits, letters or alnum (both, alternating)")
         ->type_name("SET")
         ->check(CLI::IsMember({"digits", "letters", "alnum"}));
+    command
+        ->add_option("--newline", texts.newline,
+                     "the line end of every record: crlf (the default, as the dialog makes) or "
+                     "lf, a byte shorter, as Linux tools read")
+        ->type_name("crlf|lf");
     CLI::Option* seed =
         command->add_option("--seed", texts.seed,
                             "key of four words equal to the low 32 bits of T: remakes a file that "
@@ -99,6 +108,14 @@ void ReadJobShape(Checker& check, const OptionTexts& texts, CliJob& job) {
     }
     if (check.Given("--chars"))
         job.mode = ModeOf(texts.chars);
+    if (check.Given("--newline")) {
+        if (texts.newline == "lf")
+            job.lineEnd = LineEnd::Lf;
+        else if (texts.newline != "crlf")
+            check.Refuse("--newline: '" + texts.newline +
+                         "' is not a line end: give crlf (CR LF) or lf (LF alone)");
+    }
+    job.header = texts.header;
 }
 
 void ReadJobSizeAndKey(Checker& check, const OptionTexts& texts, CliJob& job) {
@@ -109,16 +126,21 @@ void ReadJobSizeAndKey(Checker& check, const OptionTexts& texts, CliJob& job) {
         if (!size) {
             check.Refuse(SizeRefusal("--size", texts.size));
         } else {
-            // A record too large for 64 bits fits in no size.
+            // A record too large for 64 bits fits in no size; the header
+            // line comes first.
             Job one = job;
             one.records = 1;
             const std::int64_t recordBytes = job.RecordBytes();
+            const std::int64_t headerBytes = job.HeaderBytes();
             job.sizeText = texts.size;
             job.sizeBytes = *size;
-            job.records = one.SizeFits() ? *size / recordBytes : 0;
+            job.records = one.SizeFits() ? one.WholeRecords(*size) : 0;
             if (job.records < 1)
                 check.Refuse("--size: " + DigitGroups(*size) + " bytes hold no record of " +
-                             DigitGroups(recordBytes) + " bytes");
+                             DigitGroups(recordBytes) + " bytes" +
+                             (headerBytes > 0 ? " after the header line of " +
+                                                    DigitGroups(headerBytes) + " bytes"
+                                              : std::string()));
         }
     }
 

@@ -23,6 +23,9 @@ std::string DryRunJson(const CliJob& job) {
     }
     json += field("record_length", job.RecordLength());
     json += field("record_bytes", job.RecordBytes());
+    json += std::string(",\"newline\":") + (job.lineEnd == LineEnd::Lf ? "\"lf\"" : "\"crlf\"");
+    if (job.kind == JobKind::Csv)
+        json += field("header_bytes", job.HeaderBytes());
     json += field("bytes", job.FileBytes());
     json += ",\"data_size\":" + JsonString(DataSizeText(job.FileBytes()));
     if (job.sizeBytes >= 0)
@@ -35,6 +38,7 @@ std::string DryRunJson(const CliJob& job) {
         json += field("first_record", part.firstRecord + 1);
         json += field("records", part.records);
         json += field("first_byte", part.firstByte);
+        json += field("last_byte", part.firstByte + part.wholeFileBytes - 1);
         json += field("bytes", part.bytes);
         json += "}";
     }
@@ -54,13 +58,13 @@ std::string VerifyJson(const CliJob& job, const VerifyResult& result,
         const PartRange part = PartOf(job);
         const BytePlace place = PlaceOfByte(job, result.offset);
         json += ",\"difference\":{\"offset\":" + std::to_string(result.offset);
-        // A longer file goes on past the job's last record: no record or
-        // field of the job is there.
-        const bool beyondEnd = result.outcome == "longer";
-        json += ",\"record\":" + (beyondEnd ? std::string("null")
-                                            : std::to_string(part.firstRecord + place.record + 1));
+        // A longer file goes on past the job's last record, and the header
+        // line is before its first: no record or field of the job is there.
+        const bool noRecord = result.outcome == "longer" || place.what == BytePlace::What::Header;
+        json += ",\"record\":" + (noRecord ? std::string("null")
+                                           : std::to_string(part.firstRecord + place.record + 1));
         if (job.kind == JobKind::Csv) {
-            const bool inField = !beyondEnd && place.what == BytePlace::What::Character;
+            const bool inField = !noRecord && place.what == BytePlace::What::Character;
             json +=
                 ",\"field\":" + (inField ? std::to_string(place.field + 1) : std::string("null"));
         }

@@ -26,6 +26,11 @@ std::string Examples() {
   morvane-cli csv --size 10G --json data.csv
       as many records as fit in 10 GiB (10G and 10GiB are 10,737,418,240
       bytes, 10GB is 10,000,000,000), and the end as a JSON object
+  morvane-cli csv --size 10G --newline lf --header - | duckdb -c "..."
+      LF line ends and a line of column names, as Linux data tools and
+      databases read a CSV file from standard input
+  morvane-cli text --rate 100M --size 10G - | nc host 9000
+      a stream into a socket at 100 MiB a second
 
 The key of every run is printed on standard error; --key with it makes the
 same file again. Exit status: 0 the file was written whole, 1 the run
@@ -54,6 +59,11 @@ void AddOptions(CLI::App& command, OptionTexts& texts) {
     AddFlag(command, "--json", texts.json,
             "end with one JSON object on standard error in place of the messages");
     command
+        .add_option("--rate", texts.rate,
+                    "write at most RATE bytes a second, in writes of at most 1,000,000 bytes "
+                    "(to a file, a pipe, a socket); the suffixes of --size: 100M, 1GB")
+        ->type_name("RATE");
+    command
         .add_option("--threads", texts.threads,
                     "make the records on N threads, 1 to 256, more than the cores too "
                     "(default: one per core this process may use); the file is the same "
@@ -69,6 +79,17 @@ void AddOptions(CLI::App& command, OptionTexts& texts) {
 void ReadNumbers(Checker& check, const OptionTexts& texts, CliJob& job) {
     job.threads =
         std::int32_t(check.Number("--threads", texts.threads, 1, kMostMakingThreads, job.threads));
+    if (check.Given("--rate")) {
+        const auto rate = ParseSize(texts.rate);
+        if (!rate || *rate < 1)
+            check.Refuse("--rate: '" + texts.rate +
+                         "' is not a rate: give the bytes per second, 1 or more, as a whole "
+                         "number with or without a suffix of --size (100M, 1GB)");
+        else {
+            job.rate = *rate;
+            job.rateText = texts.rate;
+        }
+    }
 }
 
 void Read(Checker& check, const OptionTexts& texts, CliJob& job) {

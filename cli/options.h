@@ -38,6 +38,10 @@ struct CliJob : Job {
     // --threads N: the threads that make the records; 0 (not given) for
     // one per core the process may use.
     std::int32_t threads = 0;
+    // --rate as given and in bytes per second; 0 (no --rate): as fast as
+    // the output takes them.
+    std::string rateText;
+    std::int64_t rate = 0;
     // --size as given and in bytes; records is then the most that fit.
     std::string sizeText;
     std::int64_t sizeBytes = -1; // -1: no --size

@@ -6,6 +6,8 @@
 // cost nothing next to a run.
 #include "cli/parts.h"
 
+#include <limits>
+
 #include "cli/numbers.h"
 #include "engine/digit_groups.h"
 
@@ -59,9 +61,22 @@ PartRange PartOf(const CliJob& job) {
     range.firstRecord = PartBoundary(job.records, job.parts, job.part);
     range.records = PartBoundary(job.records, job.parts, job.part + 1) - range.firstRecord;
     // Within the whole file, whose size fits.
-    range.firstByte = range.firstRecord * job.RecordBytes();
-    range.bytes = range.records * job.RecordBytes();
+    const std::int64_t header = job.HeaderBytes();
+    range.firstByte = range.firstRecord * job.RecordBytes() + (range.part > 0 ? header : 0);
+    range.wholeFileBytes = range.records * job.RecordBytes() + (range.part > 0 ? 0 : header);
+    range.bytes = range.records * job.RecordBytes() + header;
     return range;
+}
+
+std::int64_t PartFilesBytes(const CliJob& job) {
+    // Each part holds a record at least and so is larger than the header
+    // line: the sum stays below the file size times two, within 64 bits
+    // for any job whose file is below half the range. Past that, the bound.
+    const std::int64_t header = job.HeaderBytes();
+    const std::int64_t more = job.parts - 1;
+    if (header > 0 && more > (std::numeric_limits<std::int64_t>::max() - job.FileBytes()) / header)
+        return std::numeric_limits<std::int64_t>::max();
+    return job.FileBytes() + more * header;
 }
 
 Job PartJob(const CliJob& job, const PartRange& part) {
@@ -119,7 +134,10 @@ std::string PartDryRunText(const PartRange& part) {
     text += "first record   " + DigitGroups(part.firstRecord + 1) + "\n";
     text += "records        " + DigitGroups(part.records) + "\n";
     text += "byte range     " + DigitGroups(part.firstByte) + " to " +
-            DigitGroups(part.firstByte + part.bytes - 1) + " (" + DigitGroups(part.bytes) +
-            " bytes)\n";
+            DigitGroups(part.firstByte + part.wholeFileBytes - 1) + " (" +
+            DigitGroups(part.wholeFileBytes) + " bytes)\n";
+    if (part.bytes != part.wholeFileBytes)
+        text += "part file      " + DigitGroups(part.bytes) +
+                " bytes, the header line and the records\n";
     return text;
 }

@@ -18,11 +18,21 @@ struct PartRange {
     std::int64_t part = 0;
     std::int64_t firstRecord = 0; // 0-based, in the whole job
     std::int64_t records = 0;
-    std::int64_t firstByte = 0; // offset in the whole job's file
+    // Where the part's stretch of the whole job's file begins and its
+    // bytes: its records, and for part 0 the header line before them.
+    std::int64_t firstByte = 0;
+    std::int64_t wholeFileBytes = 0;
+    // The bytes of the part's own file: with a header line every part's
+    // file begins with it, so that each part loads alone; without, the
+    // same as wholeFileBytes.
     std::int64_t bytes = 0;
 
     bool Whole() const { return parts == 1; }
 };
+
+// The bytes of the files of all the job's parts together: the whole job's
+// file, and a header line more for each part after the first.
+std::int64_t PartFilesBytes(const CliJob& job);
 
 // floor(k x records / parts) for 0 <= k <= parts and 0 < parts, exactly,
 // whatever the size of the product.

@@ -59,7 +59,7 @@ std::string PlanText(const CliJob& job, std::int64_t first, std::int64_t last) {
                                        part.firstRecord + 1,
                                        part.records,
                                        part.firstByte,
-                                       part.firstByte + part.bytes - 1,
+                                       part.firstByte + part.wholeFileBytes - 1,
                                        part.bytes};
         if (job.names) {
             text += file + "\n";

@@ -9,6 +9,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/json_reports.h"
+#include "cli/parts.h"
 #include "cli/progress_line.h"
 #include "cli/verify_parts.h"
 #include "engine/digit_groups.h"
@@ -29,13 +30,13 @@ bool ShowsProgress(const CliJob& job) {
 // names the parts to make again.
 int ReportParts(const CliJob& job) {
     const bool showProgress = ShowsProgress(job);
-    ProgressLine line(job.FileBytes(), ProgressLine::Clock::now());
+    ProgressLine line(PartFilesBytes(job), ProgressLine::Clock::now());
     const std::vector<PartVerdict> verdicts = CheckParts(job, [&](std::int64_t bytes) {
         if (showProgress)
             line.Update(bytes);
     });
     if (showProgress)
-        line.Finish(job.FileBytes());
+        line.Finish(PartFilesBytes(job));
 
     // Printed once the progress line is finished.
     std::string report;
@@ -86,7 +87,7 @@ int ReportParts(const CliJob& job) {
     } else if (trouble.empty() && !job.quiet) {
         report +=
             (job.parts == 1 ? std::string("the 1 part matches") : "all " + parts + " parts match") +
-            " the job (" + DigitGroups(job.FileBytes()) + " bytes)\n";
+            " the job (" + DigitGroups(PartFilesBytes(job)) + " bytes)\n";
     }
     const bool reported = report.empty() || WriteReport(report);
     std::fputs(trouble.c_str(), stderr);

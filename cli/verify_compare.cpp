@@ -176,8 +176,11 @@ std::string Whose(const PartRange& part) {
 
 std::string DescribeOffset(const CliJob& job, const PartRange& part, std::int64_t offset) {
     const BytePlace place = PlaceOfByte(job, offset);
+    if (place.what == BytePlace::What::Header)
+        return "header line, byte " + DigitGroups(place.character + 1);
     const std::string text = "record " + DigitGroups(part.firstRecord + place.record + 1) + ", ";
     switch (place.what) {
+    case BytePlace::What::Header:
     case BytePlace::What::LineEnd:
         return text + "line end";
     case BytePlace::What::Comma:

@@ -54,7 +54,8 @@ VerifyResult VerifyPath(const CliJob& job, const std::string& path,
 // Where byte offset (from the start of the part) falls in the job's
 // layout: "record 5, character 3" or "record 5, line end" for TEXT;
 // "record 5, field 2, character 1", "record 5, comma after field 2" or
-// "record 5, line end" for CSV. Records are counted in the whole job.
+// "record 5, line end" for CSV; "header line, byte 3" in a CSV header.
+// Records are counted in the whole job.
 std::string DescribeOffset(const CliJob& job, const PartRange& part, std::int64_t offset);
 
 // bytes in double quotes, printable ASCII as it is except '"' and '\',

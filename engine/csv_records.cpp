@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "engine/char_kernels.h"
 
@@ -15,7 +16,7 @@ CsvRecords::CsvRecords(RunOutput& output, const std::atomic<CharMode>* modes, co
       m_fields(job.fields),
       // No fields, no bytes. A record past the largest block (a count at
       // its 64-bit bound among them) goes chunk by chunk anyway.
-      m_recordBytes(job.fields >= 1 ? job.RecordBytes() : 0),
+      m_recordBytes(job.fields >= 1 ? job.RecordBytes() : 0), m_lineEndBytes(job.LineEndBytes()),
       m_fieldsPerFill(job.fieldLength == 0 ? INT64_MAX : kScratchBytes / job.fieldLength) {}
 
 void CsvRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode) const {
@@ -55,8 +56,8 @@ void CsvRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode) 
             if (k < group) {
                 // The record's last field and its line end.
                 CopyField(at, from, n, end);
-                std::memcpy(at + n, kLineEnd, 2);
-                at += n + 2;
+                PutLineEnd(at + n, m_lineEndBytes);
+                at += n + m_lineEndBytes;
                 from += n;
                 ++k;
                 field = 0;
@@ -74,9 +75,32 @@ bool CsvRecords::WriteOne(CharMode mode) {
         for (std::int64_t f = 0; f < group; ++f, ++j) {
             if (!Hand(m_scratch + f * n, n))
                 return false;
-            if (!(j == m_fields ? Hand(kLineEnd, 2) : Hand(kSeparator, 1)))
+            if (!(j == m_fields ? Hand(kLineEnd + 2 - m_lineEndBytes, std::int32_t(m_lineEndBytes))
+                                : Hand(kSeparator, 1)))
                 return false;
         }
     }
     return true;
+}
+
+bool CsvRecords::WriteHeader() {
+    // The names gather in the scratch area, which is handed over whenever
+    // it cannot take another name with its separator.
+    constexpr std::int64_t kLongestName = 21; // "f" and 19 digits, then "," or a line end
+    std::int64_t used = 0;
+    for (std::int64_t j = 0; j < m_fields; ++j) {
+        if (used + kLongestName + 1 > kScratchBytes) {
+            if (!Hand(m_scratch, std::int32_t(used)))
+                return false;
+            used = 0;
+        }
+        const std::string name = HeaderName(j);
+        std::memcpy(m_scratch + used, name.data(), name.size());
+        used += std::int64_t(name.size());
+        if (j + 1 < m_fields)
+            m_scratch[used++] = ',';
+    }
+    PutLineEnd(m_scratch + used, m_lineEndBytes);
+    used += m_lineEndBytes;
+    return Hand(m_scratch, std::int32_t(used));
 }

@@ -1,5 +1,6 @@
 // CSV records: fields of random characters, each but the last followed by
-// ",", and CR LF. Internal to the run.
+// ",", and the job's line end, after the header line when the job has one.
+// Internal to the run.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,11 @@ public:
     // into the scratch area, then laid out with their separators.
     void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const;
 
+    // The header line, "f1,f2,...,fN" and the line end, through the
+    // writer in pieces (a record's worth of fields may be a long line);
+    // false when a write failed.
+    bool WriteHeader();
+
 private:
     friend class RecordBatches<CsvRecords>;
 
@@ -29,5 +35,6 @@ private:
     std::int32_t m_length;
     std::int64_t m_fields;
     std::int64_t m_recordBytes;
+    std::int64_t m_lineEndBytes;
     std::int64_t m_fieldsPerFill;
 };

@@ -6,6 +6,7 @@
 // figures for the same job.
 #include "engine/job.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/number_text.h"
@@ -19,11 +20,33 @@ CheckedInt RecordLengthOf(const Job& job) {
 }
 
 CheckedInt RecordBytesOf(const Job& job) {
-    return CheckedAdd(RecordLengthOf(job), 2);
+    return CheckedAdd(RecordLengthOf(job), job.LineEndBytes());
+}
+
+// "f1,f2,...,fN" and the line end: an "f" and a comma (or the line end)
+// for each name, and the digits of 1 to N, counted by how many digits
+// they have.
+CheckedInt HeaderBytesOf(const Job& job) {
+    if (job.kind != JobKind::Csv || !job.header || job.fields < 1)
+        return {0};
+    CheckedInt bytes = CheckedAdd(CheckedMul({job.fields}, 2), job.LineEndBytes() - 1);
+    std::int64_t low = 1; // the least number of digits digits
+    for (int digits = 1; low <= job.fields; ++digits) {
+        const std::int64_t high = low > std::numeric_limits<std::int64_t>::max() / 10
+                                      ? std::numeric_limits<std::int64_t>::max()
+                                      : low * 10 - 1;
+        bytes = CheckedAdd(bytes, CheckedMul({std::min(high, job.fields) - low + 1}, digits).value);
+        if (high == std::numeric_limits<std::int64_t>::max())
+            break;
+        low = high + 1;
+    }
+    return bytes;
 }
 
 CheckedInt FileBytesOf(const Job& job) {
-    return CheckedMul(CheckedAdd({RecordLengthOf(job).value}, 2), job.records);
+    return CheckedAdd(
+        CheckedMul(CheckedAdd({RecordLengthOf(job).value}, job.LineEndBytes()), job.records),
+        HeaderBytesOf(job).value);
 }
 
 } // namespace
@@ -82,6 +105,10 @@ std::int64_t Job::RecordBytes() const {
     return RecordBytesOf(*this).value;
 }
 
+std::int64_t Job::HeaderBytes() const {
+    return HeaderBytesOf(*this).value;
+}
+
 std::optional<std::int64_t> Job::ExactRecordBytes() const {
     const CheckedInt bytes = RecordBytesOf(*this);
     if (bytes.saturated)
@@ -95,7 +122,13 @@ std::int64_t Job::FileBytes() const {
 
 bool Job::SizeFits() const {
     return !RecordLengthOf(*this).saturated && !RecordBytesOf(*this).saturated &&
-           !FileBytesOf(*this).saturated;
+           !HeaderBytesOf(*this).saturated && !FileBytesOf(*this).saturated;
+}
+
+std::int64_t Job::WholeRecords(std::int64_t bytes) const {
+    const std::int64_t headerBytes = HeaderBytes();
+    const std::int64_t recordBytes = RecordBytes();
+    return bytes <= headerBytes || recordBytes <= 0 ? 0 : (bytes - headerBytes) / recordBytes;
 }
 
 JobFault Job::RunFault() const {
@@ -125,6 +158,13 @@ bool Job::MakesNothing() const {
 BytePlace PlaceOfByte(const Job& job, std::int64_t offset) {
     const std::int64_t recordBytes = job.RecordBytes();
     BytePlace place;
+    const std::int64_t headerBytes = job.HeaderBytes();
+    if (offset < headerBytes) {
+        place.what = BytePlace::What::Header;
+        place.character = offset;
+        return place;
+    }
+    offset -= headerBytes;
     place.record = offset / recordBytes;
     const std::int64_t at = offset % recordBytes;
     if (at >= job.RecordLength()) {
@@ -138,4 +178,10 @@ BytePlace PlaceOfByte(const Job& job, std::int64_t offset) {
             place.what = BytePlace::What::Comma;
     }
     return place;
+}
+
+std::string HeaderName(std::int64_t field) {
+    std::string name(1, 'f');
+    name += std::to_string(field + 1);
+    return name;
 }

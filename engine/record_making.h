@@ -47,7 +47,17 @@ struct RunOutput {
     }
 };
 
+// CR LF; its last byte alone is the LF line end.
 inline constexpr char kLineEnd[2] = {'\r', '\n'};
+
+// Puts the line end of lineEndBytes bytes (2: CR LF, 1: LF) at at. The
+// fixed-size stores keep the copy out of a call for the few bytes.
+inline void PutLineEnd(char* at, std::int64_t lineEndBytes) {
+    if (lineEndBytes == 2)
+        std::memcpy(at, kLineEnd, 2);
+    else
+        *at = '\n';
+}
 inline constexpr char kSeparator[1] = {','};
 
 // Where the characters of short records and of fields are drawn before

@@ -41,6 +41,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/clock_key.h"
@@ -69,13 +70,15 @@ bool EndedWhole(RunOutcome outcome) {
     return outcome == RunOutcome::Success || outcome == RunOutcome::Stopped;
 }
 
-// Cuts a failed run's file back to its last whole record; the bytes it
-// then holds, or -1 when its size cannot be told.
-std::int64_t KeepWholeRecords(int fd, std::int64_t recordBytes) {
+// Cuts a failed run's file back to its last whole record after a header
+// line of headerBytes (to nothing when the header is not whole); the bytes
+// it then holds, or -1 when its size cannot be told.
+std::int64_t KeepWholeRecords(int fd, std::int64_t recordBytes, std::int64_t headerBytes) {
     const std::int64_t length = platform::FileLength(fd);
     if (length < 0 || recordBytes <= 0)
         return length;
-    const std::int64_t whole = length / recordBytes * recordBytes;
+    const std::int64_t whole =
+        length < headerBytes ? 0 : headerBytes + (length - headerBytes) / recordBytes * recordBytes;
     if (whole != length && platform::SetFileLength(fd, whole) != 0)
         return length;
     return whole;
@@ -157,6 +160,10 @@ public:
         m_writer.SetLargestRequest(target.largestBlock);
         m_writer.SetAllocator(target.allocator);
         m_writer.SetWriteBehind(true);
+        if (target.bytesPerSecond > 0) {
+            m_pace.emplace(target.bytesPerSecond, target.paceTimer, control.stop);
+            m_writer.SetPace(&*m_pace);
+        }
         m_output.makers = target.makingThreads > 0 ? target.makingThreads : platform::UsableCores();
         m_output.leastStretchBytes = target.leastStretchBytes;
     }
@@ -272,7 +279,8 @@ public:
             }
             if (!EndedWhole(outcome))
                 m_result.bytesKept = m_target.cutToWholeRecords
-                                         ? KeepWholeRecords(fd, job.ExactRecordBytes().value_or(0))
+                                         ? KeepWholeRecords(fd, job.ExactRecordBytes().value_or(0),
+                                                            job.HeaderBytes())
                                          : platform::FileLength(fd);
         }
         if (m_writer.Close(fd, m_target.syncBeforeClose) < 0 && EndedWhole(outcome)) {
@@ -305,6 +313,9 @@ private:
 
     const RunTarget& m_target;
     const RunControl& m_control;
+    // Before the writer, whose thread may still be at a paced write while
+    // the writer ends.
+    std::optional<Pace> m_pace;
     StagingWriter m_writer;
     Mt19937_64 m_generator;
     RunOutput m_output{-1, m_writer, m_generator, m_control.stop};
@@ -362,8 +373,17 @@ RunResult RunCsv(const Job& job, const RunTarget& target, const RunControl& cont
         return frame.Result();
     {
         CsvRecords records(frame.Output(), control.modes, job);
-        frame.WriteRecords(count, *drawsBefore,
-                           [&](std::int64_t max) { return records.Write(max); });
+        // The header line goes ahead of the first batch, once the file is
+        // open and its steps have begun.
+        bool headerDue = job.header;
+        frame.WriteRecords(count, *drawsBefore, [&](std::int64_t max) {
+            if (headerDue) {
+                headerDue = false;
+                if (!records.WriteHeader())
+                    return Batch{0, false};
+            }
+            return records.Write(max);
+        });
     }
     return frame.End(job);
 }

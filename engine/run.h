@@ -109,6 +109,15 @@ struct RunTarget {
     // kLeastStretchBytes). A test seam, so that small files cross many
     // stretches; the bytes are the same whatever it is.
     std::int64_t leastStretchBytes = 0;
+    // The output's rate in bytes per second, or 0 for as fast as it goes:
+    // every write is cut into pieces of at most Pace::PieceBytes() (a
+    // 200th of a second's bytes, at most 1,000,000), each written on its
+    // schedule, so that any second after the first holds the rate within
+    // a percent. The bytes are the same either way.
+    std::int64_t bytesPerSecond = 0;
+    // Where a paced run reads the time and waits; null: the steady clock.
+    // A test seam.
+    Pace::Timer* paceTimer = nullptr;
     // How the staging block is obtained; null: StagingWriter::AllocateBlock.
     // A test seam for a machine short of memory.
     StagingWriter::Allocator allocator = nullptr;

@@ -35,12 +35,17 @@ namespace {
 // further calls. A call that writes nothing for a nonzero count would loop
 // forever, so it counts as a failure. A count of 0 still makes one call,
 // because a flush of nothing is part of the writer's observable behaviour.
-bool WriteAll(int fd, const char* data, std::int32_t count) {
+bool WriteAllOf(int fd, const char* data, std::int32_t count, Pace* pace) {
     if (count == 0)
         return platform::Write(fd, data, 0) >= 0;
     while (count > 0) {
         errno = 0;
-        const int written = platform::Write(fd, data, unsigned(count));
+        std::int32_t piece = count;
+        if (pace) {
+            piece = std::int32_t(std::min<std::int64_t>(count, pace->PieceBytes()));
+            pace->Wait(piece);
+        }
+        const int written = platform::Write(fd, data, unsigned(piece));
         if (written < 0)
             return false;
         if (written == 0) {
@@ -55,6 +60,10 @@ bool WriteAll(int fd, const char* data, std::int32_t count) {
 }
 
 } // namespace
+
+bool StagingWriter::WriteAll(int fd, const char* data, std::int32_t count) {
+    return WriteAllOf(fd, data, count, m_pace);
+}
 
 void* StagingWriter::AllocateBlock(std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

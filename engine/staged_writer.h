@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/helper_thread.h"
+#include "engine/pace.h"
 
 class StagingWriter {
 public:
@@ -117,6 +118,11 @@ public:
     // so a program writing to one may want a small block.
     void SetLargestRequest(std::int32_t size);
 
+    // Every write from now on, on either thread, in pieces of at most
+    // pace->PieceBytes(), each after pace->Wait; null: whole writes at
+    // once. The pace must outlive the writer's writes.
+    void SetPace(Pace* pace) { m_pace = pace; }
+
     // Used from the next block set-up on (null: AllocateBlock).
     void SetAllocator(Allocator allocator) { m_allocator = allocator; }
 
@@ -134,7 +140,11 @@ private:
     bool HandOver(int fd, const char* chunk, std::int32_t count);
     void ReleaseBlocks();
 
+    // Writes all of data[0..count), paced when a pace is set.
+    bool WriteAll(int fd, const char* data, std::int32_t count);
+
     Allocator m_allocator;
+    Pace* m_pace = nullptr;
     std::int32_t m_largestRequest;
     bool m_initialized = false; // set up for the current run
     char* m_buffer = nullptr;   // the block, or null

@@ -19,7 +19,7 @@ void TextRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode)
     if (n >= kLongRecord) {
         for (std::int64_t r = 0; r < count; ++r, at += m_recordBytes) {
             maker.generator->FillRecord(at, n, mode);
-            std::memcpy(at + n, kLineEnd, 2);
+            PutLineEnd(at + n, m_lineEndBytes);
         }
         return;
     }
@@ -38,7 +38,7 @@ void TextRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode)
         }
         for (std::int64_t r = 0; r < records; ++r, at += m_recordBytes) {
             CopyField(at, maker.scratch + r * n, n, end);
-            std::memcpy(at + n, kLineEnd, 2);
+            PutLineEnd(at + n, m_lineEndBytes);
         }
         left -= records;
     }
@@ -47,5 +47,6 @@ void TextRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode)
 bool TextRecords::WriteOne(CharMode mode) {
     m_output.generator.FillRecord(m_record, m_length, mode);
     // The whole record counts once its body is handed over.
-    return m_output.Hand(m_record, m_length, m_recordBytes) && m_output.Hand(kLineEnd, 2, 0);
+    return m_output.Hand(m_record, m_length, m_recordBytes) &&
+           m_output.Hand(kLineEnd + 2 - m_lineEndBytes, std::int32_t(m_lineEndBytes), 0);
 }

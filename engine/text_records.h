@@ -1,4 +1,5 @@
-// TEXT records: a body of random characters and CR LF. Internal to the run.
+// TEXT records: a body of random characters and the job's line end.
+// Internal to the run.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@ public:
     // writer chunk by chunk.
     TextRecords(RunOutput& output, const std::atomic<CharMode>* modes, const Job& job, char* record)
         : RecordBatches(output, modes, job.mode), m_record(record),
-          m_length(std::int32_t(job.length)), m_recordBytes(job.RecordBytes()) {}
+          m_length(std::int32_t(job.length)), m_recordBytes(job.RecordBytes()),
+          m_lineEndBytes(job.LineEndBytes()) {}
 
     std::int64_t RecordBytes() const { return m_recordBytes; }
     std::int64_t DrawsPerRecord() const { return m_length; }
@@ -30,4 +32,5 @@ private:
     char* m_record;
     std::int32_t m_length;
     std::int64_t m_recordBytes;
+    std::int64_t m_lineEndBytes;
 };

@@ -48,6 +48,22 @@ _morvane_cli() {
             fi
             return
             ;;
+        --newline)
+            COMPREPLY=($(compgen -W 'crlf lf' -- "$cur"))
+            return
+            ;;
+        --rate)
+            # Bytes a second, with the suffixes of --size.
+            if [[ $cur == [0-9]* ]]; then
+                local number=${cur%%[!0-9]*} suffix rates
+                rates=$number
+                for suffix in K M G KiB MiB GiB KB MB GB; do
+                    rates+=" $number$suffix"
+                done
+                COMPREPLY=($(compgen -W "$rates" -- "$cur"))
+            fi
+            return
+            ;;
         --threads)
             # 1 to 256: the cores this shell may use, as nproc counts them,
             # and the powers of two beyond.
@@ -65,16 +81,16 @@ _morvane_cli() {
     esac
 
     if [[ $cur == -* ]]; then
-        local options='--records --size --chars --seed --key --parts --help'
+        local options='--records --size --chars --newline --seed --key --parts --help'
         case $verify in
-            '') options+=' --part --quiet --dry-run --json --progress --fsync --threads' ;;
+            '') options+=' --part --quiet --dry-run --json --progress --fsync --threads --rate' ;;
             verify) options+=' --part --quiet --json' ;;
             plan) options+=' --json --names' ;;
         esac
         if [[ $command == text ]]; then
             options+=' --length'
         else
-            options+=' --fields --field-length'
+            options+=' --fields --field-length --header'
         fi
         # Each option is given once: one already on the line is not
         # offered again.

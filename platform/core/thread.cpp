@@ -10,6 +10,13 @@
 
 #ifdef _WIN32
 #include "platform/core/windows_api.h"
+// After windows.h, which it needs: timeBeginPeriod. It still spells its
+// pointers with the 16-bit words that windows_api.h takes back.
+#define far
+#define near
+#include <mmsystem.h>
+#undef far
+#undef near
 #endif
 
 namespace platform {
@@ -59,6 +66,17 @@ bool StartWorker(WorkerRoutine routine, void* param) {
     return true;
 }
 
+#endif
+
+#ifdef _WIN32
+FineSleeps::FineSleeps() : m_held(timeBeginPeriod(1) == TIMERR_NOERROR) {}
+FineSleeps::~FineSleeps() {
+    if (m_held)
+        timeEndPeriod(1);
+}
+#else
+FineSleeps::FineSleeps() = default;
+FineSleeps::~FineSleeps() = default;
 #endif
 
 } // namespace platform

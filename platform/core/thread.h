@@ -15,4 +15,19 @@ using WorkerRoutine = std::uint32_t (*)(void* param);
 // routine then does not run.
 bool StartWorker(WorkerRoutine routine, void* param);
 
+// While one lives, a thread's sleeps end within a millisecond or so of
+// their time: Windows otherwise rounds them up to its timer's tick of
+// 15.6 ms, too coarse for output paced in pieces of a few milliseconds
+// (timeBeginPeriod there); elsewhere sleeps are that fine already.
+class FineSleeps {
+public:
+    FineSleeps();
+    ~FineSleeps();
+    FineSleeps(const FineSleeps&) = delete;
+    FineSleeps& operator=(const FineSleeps&) = delete;
+
+private:
+    bool m_held = false;
+};
+
 } // namespace platform

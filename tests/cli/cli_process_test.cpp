@@ -239,6 +239,25 @@ TEST_F(CliProcessTest, StandardOutputEqualsTheFile) {
     EXPECT_TRUE(Contains(piped.err, "to standard output")) << piped.err;
 }
 
+// A paced run makes the same bytes to a pipe and to a file, in writes of
+// at most 1,000,000 bytes (strace-free: the pipe's reader takes what comes).
+TEST_F(CliProcessTest, RateKeepsTheBytesToAPipeAndAFile) {
+    const std::vector<std::string> job = {"csv", "--records", "20000",  "--newline",
+                                          "lf",  "--header",  "--seed", "9"};
+    std::vector<std::string> fast = job;
+    fast.push_back(Path("fast.csv"));
+    ASSERT_EQ(RunCli(fast).status, 0);
+    std::vector<std::string> paced = job;
+    paced.insert(paced.end(), {"--rate", "1G", "-"});
+    const Finished piped = RunCli(paced);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(piped.out == ReadFile(Path("fast.csv")));
+    paced.back() = Path("paced.csv");
+    const Finished toFile = RunCli(paced);
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_TRUE(ReadFile(Path("paced.csv")) == ReadFile(Path("fast.csv")));
+}
+
 TEST_F(CliProcessTest, PipesIntoGzip) {
     const Finished shell = RunShell("\"$MORVANE_CLI\" csv --records 20000 --seed 12 --quiet - | "
                                     "gzip -c > '" +
@@ -264,6 +283,11 @@ TEST_F(CliProcessTest, RefusalsAndDryRunsLeaveAnExistingFileUntouched) {
         {"text", "--records", "9223372036854775807", out},
         {"text", "--seed", "1", "--key", "1,2,3,4", out},
         {"text", "--chars", "octal", out},
+        {"csv", "--newline", "cr", out},
+        {"text", "--header", out},
+        {"text", "--rate", "0", out},
+        {"csv", "--rate", "-5", out},
+        {"text", "--rate", "fast", out},
     };
     for (const auto& args : refused) {
         const Finished f = RunCli(args);

@@ -130,6 +130,17 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--key", "1,2,3,18446744073709551616", "o"}, "--key"},
         {{"text", "--seed", "1", "--key", "1,2,3,4", "o"}, "--seed excludes --key"},
         {{"text", "--chars", "hex", "o"}, "--chars"},
+        {{"csv", "--newline", "cr", "o"},
+         "--newline: 'cr' is not a line end: give crlf (CR LF) or lf (LF alone)"},
+        {{"text", "--newline", "LF", "o"}, "--newline: 'LF'"},
+        {{"text", "--header", "o"}, "--header is not an option of text (it is one of csv)"},
+        {{"csv", "--header=1", "o"}, "--header takes no value"},
+        {{"text", "--rate", "0", "o"}, "--rate: '0' is not a rate: give the bytes per second"},
+        {{"csv", "--rate", "-1M", "o"}, "--rate: '-1M' is not a rate"},
+        {{"text", "--rate", "fast", "o"}, "--rate: 'fast' is not a rate"},
+        {{"text", "--rate", "1.5M", "o"}, "--rate: '1.5M' is not a rate"},
+        {{"verify", "text", "--rate", "1M", "--key", "1,2,3,4", "o"},
+         "--rate is not an option of text"},
         {{"text", "--threads", "0", "o"}, "--threads: '0' is not a whole number from 1 to "},
         {{"csv", "--threads", "-1", "o"}, "--threads: '-1'"},
         {{"text", "--threads", "257", "o"}, "--threads: '257' is not a whole number from 1 to 256"},
@@ -337,6 +348,14 @@ TEST(CliOptions, SizeGivesTheMostRecordsThatFit) {
         {{"csv", "--size", "1G"}, 3715369, 1073741641},
         {{"csv", "--size", "1GB"}, 3460207, 999999823},
         {{"csv", "--size", "10", "--fields", "2", "--field-length", "0"}, 3, 9},
+        // LF makes a record a byte shorter; the header line is counted
+        // first ("f1,f2\n", 6 bytes, then records of 4).
+        {{"text", "--size", "1K", "--newline", "lf"}, 4, 1020},
+        {{"csv", "--size", "1K", "--fields", "2", "--field-length", "1", "--newline", "lf",
+          "--header"},
+         254,
+         1022},
+        {{"csv", "--size", "1K", "--fields", "2", "--field-length", "1", "--header"}, 203, 1022},
         // The largest sizes: the file stays within 64 bits.
         {{"text", "--size", "9223372036854775807", "--length", "1"},
          3074457345618258602,
@@ -360,6 +379,18 @@ TEST(CliOptions, SizeGivesTheMostRecordsThatFit) {
               "--size 511: 1 record of 256 bytes, 256 bytes of 511");
     EXPECT_EQ(SizeText(Parse({"text", "--size", "1K", "o"}).job),
               "--size 1K: 4 records of 256 bytes, 1,024 bytes of 1,024");
+    // A size that holds the header line and no record is refused.
+    const ParsedCommandLine small =
+        Parse({"csv", "--size", "16", "--fields", "3", "--field-length", "1", "--header", "o"});
+    EXPECT_FALSE(small.Runs());
+    EXPECT_TRUE(small.err.find("--size: 16 bytes hold no record of 7 bytes after the header "
+                               "line of 10 bytes") != std::string::npos)
+        << small.err;
+    // --rate in bytes a second, with the suffixes of --size.
+    EXPECT_EQ(Parse({"text", "--rate", "100M", "o"}).job.rate, 104857600);
+    EXPECT_EQ(Parse({"csv", "--rate", "1GB", "o"}).job.rate, 1000000000);
+    EXPECT_EQ(Parse({"csv", "--rate", "1", "o"}).job.rate, 1);
+    EXPECT_EQ(Parse({"csv", "o"}).job.rate, 0);
 }
 
 TEST(CliOptions, SizeRefusals) {

@@ -131,6 +131,19 @@ TEST(PartOptions, DryRunTellsThePartsRecordsAndBytes) {
     EXPECT_TRUE(Contains(text, "first record   3\n")) << text;
     EXPECT_TRUE(Contains(text, "records        3\n")) << text;
     EXPECT_TRUE(Contains(text, "byte range     18 to 44 (27 bytes)\n")) << text;
+
+    // With a header line ("f1,f2\r\n", 7 bytes) the part's records come
+    // after the whole file's header, and its own file begins with one.
+    const ParsedCommandLine h =
+        Parse({"csv", "--records", "10", "--fields", "2", "--field-length", "3", "--seed", "5",
+               "--header", "--parts", "4", "--part", "1", "--dry-run", "o"});
+    ASSERT_TRUE(h.Runs()) << h.err;
+    const std::string withHeader = DryRunText(h.job);
+    EXPECT_TRUE(Contains(withHeader, "bytes          97\nheader line    7 bytes\n")) << withHeader;
+    EXPECT_TRUE(Contains(withHeader, "byte range     25 to 51 (27 bytes)\n")) << withHeader;
+    EXPECT_TRUE(Contains(withHeader, "part file      34 bytes, the header line and the records\n"))
+        << withHeader;
+    EXPECT_EQ(PartFilesBytes(h.job), 97 + 3 * 7);
 }
 
 class PartsTest : public RunTest {
@@ -197,6 +210,81 @@ TEST_F(PartsTest, EveryPartIsItsStretchOfTheWholeFile) {
             }
             EXPECT_EQ(joined, whole) << c.job[0] << ", " << n << " parts";
         }
+    }
+}
+
+// Files with LF line ends and a header line: the whole file and every
+// part verify, the parts each begin with the header and join into the
+// whole file once the later parts' header lines are dropped, and a fault
+// planted in each is found where it is.
+TEST_F(PartsTest, LineEndsAndHeaderVerifyAndTheirFaultsAreFound) {
+    struct Case {
+        std::vector<std::string> job;
+        std::string header; // the header line, or ""
+        std::int64_t recordBytes;
+    };
+    const Case cases[] = {
+        {{"text", "--length", "6", "--newline", "lf"}, "", 7},
+        {{"csv", "--fields", "3", "--field-length", "2", "--newline", "lf"}, "", 9},
+        {{"csv", "--fields", "3", "--field-length", "2", "--header"}, "f1,f2,f3\r\n", 10},
+        {{"csv", "--fields", "3", "--field-length", "2", "--header", "--newline", "lf"},
+         "f1,f2,f3\n",
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job[0] + " " + c.header + std::to_string(c.recordBytes));
+        std::vector<std::string> job = c.job;
+        job.insert(job.end(), {"--records", "12", "--key", "4,3,2,1"});
+        const std::string whole = Make(job);
+        ASSERT_EQ(whole.size(), c.header.size() + 12 * std::size_t(c.recordBytes));
+        EXPECT_EQ(whole.substr(0, c.header.size()), c.header);
+        EXPECT_EQ(whole.find('\r') == std::string::npos, c.recordBytes != 10);
+        VerifyResult r = Check(job, whole);
+        EXPECT_EQ(r.exitStatus, kExitSuccess) << r.message;
+
+        // The parts: each a file that loads alone.
+        std::string joined;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<std::string> part = job;
+            part.insert(part.end(), {"--parts", "3", "--part", std::to_string(k)});
+            const std::string made = Make(part);
+            EXPECT_EQ(made.substr(0, c.header.size()), c.header) << k;
+            joined += k == 0 ? made : made.substr(c.header.size());
+            r = Check(part, made);
+            EXPECT_EQ(r.exitStatus, kExitSuccess) << r.message;
+        }
+        EXPECT_TRUE(joined == whole);
+
+        // A character of the third record changed.
+        const std::size_t inRecord = c.header.size() + 2 * std::size_t(c.recordBytes) + 1;
+        std::string flipped = whole;
+        flipped[inRecord] = '#';
+        r = Check(job, flipped);
+        EXPECT_EQ(r.exitStatus, kExitRunFailed);
+        EXPECT_TRUE(
+            Contains(r.message, "at byte offset " + std::to_string(inRecord) + " (record 3, "))
+            << r.message;
+        // The other line end in place of the job's at the end of record 1.
+        const std::size_t end = c.header.size() + std::size_t(c.recordBytes) - 1;
+        std::string otherEnd = whole;
+        if (c.recordBytes == 10)
+            otherEnd.erase(end - 1, 1);
+        else
+            otherEnd.insert(end, "\r");
+        r = Check(job, otherEnd);
+        EXPECT_EQ(r.exitStatus, kExitRunFailed);
+        EXPECT_TRUE(Contains(r.message, "(record 1, line end)")) << r.message;
+        if (c.header.empty())
+            continue;
+        // A header byte changed, and the header left out.
+        std::string renamed = whole;
+        renamed[3] = 'g';
+        r = Check(job, renamed);
+        EXPECT_EQ(r.exitStatus, kExitRunFailed);
+        EXPECT_TRUE(Contains(r.message, "at byte offset 3 (header line, byte 4)")) << r.message;
+        r = Check(job, whole.substr(c.header.size()));
+        EXPECT_EQ(r.exitStatus, kExitRunFailed);
+        EXPECT_TRUE(Contains(r.message, "(header line, byte 1)")) << r.message;
     }
 }
 

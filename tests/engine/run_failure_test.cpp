@@ -179,11 +179,16 @@ TEST_F(RunFailureTest, FileSizeLimitWithCutKeepsTheWholeRecordsOnly) {
         bool csv;
         std::size_t block;
         std::int64_t recordBytes;
+        // CSV with LF line ends and its header line of 119 bytes, which
+        // the whole records follow.
+        bool headerLf = false;
+        std::int64_t headerBytes = 0;
     };
     const Case cases[] = {
         {"TEXT, flushes during the run", false, 1000000, 250},
         {"TEXT, all staged until the close", false, 100000000, 250},
         {"CSV, flushes during the run", true, 1000000, 289},
+        {"CSV with a header line and LF", true, 1000000, 288, true, 119},
     };
     SetText(20000, 248);  // 5,000,000 bytes
     SetCsv(20000, 32, 8); // 5,780,000 bytes
@@ -191,6 +196,11 @@ TEST_F(RunFailureTest, FileSizeLimitWithCutKeepsTheWholeRecordsOnly) {
     RunCsv(dir.File("full.csv"));
     const std::string fullText = ReadFile(dir.File("full.txt"));
     const std::string fullCsv = ReadFile(dir.File("full.csv"));
+    Job headerLf = csvJob;
+    headerLf.header = true;
+    headerLf.lineEnd = LineEnd::Lf;
+    RunInto(headerLf, dir.File("full-lf.csv"));
+    const std::string fullHeaderLf = ReadFile(dir.File("full-lf.csv"));
     // Past two blocks of 1,000,000 and within a record.
     constexpr std::int64_t kLimit = 2500100;
     for (const Case& c : cases) {
@@ -202,14 +212,19 @@ TEST_F(RunFailureTest, FileSizeLimitWithCutKeepsTheWholeRecordsOnly) {
         {
             FileSizeLimit limit(kLimit);
             ASSERT_TRUE(limit.ok());
-            c.csv ? RunCsv(path) : RunText(path);
+            if (c.headerLf)
+                RunInto(headerLf, path);
+            else
+                c.csv ? RunCsv(path) : RunText(path);
         }
         ExpectFailedRunEnded(RunOutcome::WriteFailed, EFBIG, progress);
-        const std::int64_t whole = kLimit / c.recordBytes * c.recordBytes;
+        const std::int64_t whole =
+            c.headerBytes + (kLimit - c.headerBytes) / c.recordBytes * c.recordBytes;
         EXPECT_EQ(result.bytesKept, whole);
         const std::string file = ReadFile(path);
         ASSERT_EQ(std::int64_t(file.size()), whole);
-        EXPECT_TRUE(file == (c.csv ? fullCsv : fullText).substr(0, std::size_t(whole)));
+        const std::string& full = c.headerLf ? fullHeaderLf : c.csv ? fullCsv : fullText;
+        EXPECT_TRUE(file == full.substr(0, std::size_t(whole)));
     }
 }
 

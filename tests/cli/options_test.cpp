@@ -140,7 +140,7 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--rate", "fast", "o"}, "--rate: 'fast' is not a rate"},
         {{"text", "--rate", "1.5M", "o"}, "--rate: '1.5M' is not a rate"},
         {{"verify", "text", "--rate", "1M", "--key", "1,2,3,4", "o"},
-         "--rate is not an option of text"},
+         "--rate is not an option of verify text (it is one of text and csv)"},
         {{"text", "--threads", "0", "o"}, "--threads: '0' is not a whole number from 1 to "},
         {{"csv", "--threads", "-1", "o"}, "--threads: '-1'"},
         {{"text", "--threads", "257", "o"}, "--threads: '257' is not a whole number from 1 to 256"},

@@ -177,13 +177,17 @@ TEST_F(FilesOnEveryPathTest, FilesAreTheSameOnOneTwoSevenAndSixtyFourThreads) {
                             {true, 0, 7, 300000},
                             {false, 33, 8, 9000},
                             {false, 3, 255, 3000}};
-    const std::vector<CharKernelPath> paths = AvailableKernelPaths();
+    // The generic path and the widest; one path where the build has one
+    // (the thread sanitizer's), which is slow enough run once.
+    std::vector<CharKernelPath> paths = AvailableKernelPaths();
+    if (paths.size() > 2)
+        paths.erase(paths.begin() + 1, paths.end() - 1);
     for (const Shape& shape : shapes) {
         for (const CharMode mode : kModes) {
             const std::string expected =
                 shape.text ? ExpectedText(shape.count, shape.length, mode)
                            : ExpectedCsv(shape.count, shape.fields, shape.length, mode);
-            for (const CharKernelPath path : {paths.front(), paths.back()}) {
+            for (const CharKernelPath path : paths) {
                 ASSERT_TRUE(ForceCharKernelPath(path));
                 for (const std::int32_t threads : {1, 2, 7, 64}) {
                     for (const bool steps : {false, true}) {

@@ -16,8 +16,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The package tests pack the program as built; a sanitized program is not
-# one to pack. The completion test does not depend on the build.
-exclude='^(package_|bash_completion$)'
+# one to pack. The completion test and the source checks do not depend on
+# the build.
+exclude='^(package_|bash_completion$|source_)'
 
 # -O1 -g1: the sanitizers' own advice for speed with readable reports, and
 # a build that takes CI a good deal less time than -O2 -g.
@@ -48,7 +49,9 @@ if [[ $which == all || $which == tsan ]]; then
     # The threads are the run's helper and verify's maker, both met in
     # process by the engine and command-line tests. The tests that start
     # the built program for its signals, terminals and pipes run the same
-    # threads again and add minutes under TSan; they run under ASan.
-    run tsan "-fsanitize=thread" "$exclude|^(CliProcessTest|PartsProcessTest|CliFaultTest)\\.|^cli_parts_parallel$" \
+    # threads again and add minutes under TSan; they run under ASan, as do
+    # the generator's own tests, which have no thread to check, and the
+    # runs short of memory, whose threads the other run tests meet.
+    run tsan "-fsanitize=thread" "$exclude|^(CliProcessTest|PartsProcessTest|CliFaultTest)\\.|^cli_parts_parallel$|^(Mt64Jump|Mt19937_64|RunMemoryTest)\\." \
         -DMORVANE_RUNTIME_DISPATCH=OFF
 fi

@@ -172,11 +172,21 @@ TEST_F(FilesOnEveryPathTest, FilesAreTheSameOnOneTwoSevenAndSixtyFourThreads) {
     // 256-byte records never fill a 2,000,000-byte block whole; 313 and
     // 33 * 8 draws a record are no whole number of the generator's blocks;
     // 7-character records go through the scratch area.
-    const Shape shapes[] = {{true, 0, 254, 20000},
-                            {true, 0, 313, 9000},
-                            {true, 0, 7, 300000},
-                            {false, 33, 8, 9000},
-                            {false, 3, 255, 3000}};
+    const std::vector<Shape> all = {{true, 0, 254, 20000},
+                                    {false, 33, 8, 9000},
+                                    {true, 0, 313, 9000},
+                                    {true, 0, 7, 300000},
+                                    {false, 3, 255, 3000}};
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer runs this some ten times slower; what it checks
+    // is the hand-over between threads, which the first TEXT and the first
+    // CSV shape cross as often as all five, and one thread has none.
+    const std::vector<Shape> shapes(all.begin(), all.begin() + 2);
+    const std::vector<std::int32_t> threadCounts = {2, 7, 64};
+#else
+    const std::vector<Shape>& shapes = all;
+    const std::vector<std::int32_t> threadCounts = {1, 2, 7, 64};
+#endif
     // The generic path and the widest; one path where the build has one
     // (the thread sanitizer's), which is slow enough run once.
     std::vector<CharKernelPath> paths = AvailableKernelPaths();
@@ -189,7 +199,7 @@ TEST_F(FilesOnEveryPathTest, FilesAreTheSameOnOneTwoSevenAndSixtyFourThreads) {
                            : ExpectedCsv(shape.count, shape.fields, shape.length, mode);
             for (const CharKernelPath path : paths) {
                 ASSERT_TRUE(ForceCharKernelPath(path));
-                for (const std::int32_t threads : {1, 2, 7, 64}) {
+                for (const std::int32_t threads : threadCounts) {
                     for (const bool steps : {false, true}) {
                         SCOPED_TRACE(testing::Message()
                                      << CharKernelPathName(path)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -120,10 +121,6 @@ Finished RunShell(const std::string& command) {
     return Collect(pid, out, err);
 }
 
-namespace {
-
-// Asks done every few milliseconds for a minute at most; true once it
-// holds.
 bool WaitFor(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
@@ -134,7 +131,12 @@ bool WaitFor(const std::function<bool()>& done) {
     return true;
 }
 
-} // namespace
+bool WaitForBytes(const std::string& path) {
+    return WaitFor([&] {
+        std::error_code error;
+        return std::filesystem::file_size(path, error) > 0 && !error;
+    });
+}
 
 bool WaitForHandler(pid_t pid, int number, bool caught) {
     return WaitFor([&] {

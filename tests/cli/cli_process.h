@@ -3,6 +3,7 @@
 // the exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,14 @@ Finished RunCli(const std::vector<std::string>& args, Streams streams = {});
 // Runs a command line through /bin/sh -c with MORVANE_CLI set to the
 // program's path.
 Finished RunShell(const std::string& command);
+
+// Asks done every few milliseconds until it holds, for a minute at most;
+// false if it never did.
+bool WaitFor(const std::function<bool()>& done);
+
+// Waits until the file at path has bytes in it; false after a minute
+// without.
+bool WaitForBytes(const std::string& path);
 
 // Waits until process pid catches signal number (its handler is in place,
 // as /proc tells), or, with caught false, until it no longer does (the

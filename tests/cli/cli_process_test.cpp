@@ -516,12 +516,7 @@ TEST_F(CliProcessTest, StopSignalsEndCleanlyOnAWholeRecord) {
         std::filesystem::remove(path);
         CliProcess process({"text", "--records", "100000000", "--seed", "8", path});
         // The first bytes reach the file when the staging block first fills.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        std::error_code error;
-        while (std::filesystem::file_size(path, error) == 0 || error) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        ASSERT_TRUE(WaitForBytes(path));
         ASSERT_EQ(::kill(process.Pid(), c.signal), 0);
         const Finished f = process.Wait();
         EXPECT_EQ(f.signal, 0) << c.said;
@@ -689,22 +684,13 @@ TEST_F(CliProcessTest, ProgressLineFitsTheTerminalAndFollowsItsWidth) {
 
     // A run whose steps (one a hundredth) come a few times a second.
     const std::vector<std::string> longRun = {"text", "--records", "50000000", "-"};
-    const auto waitFor = [](const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    };
     Terminal terminal(120);
     CliProcess process(longRun, {null, terminal.Slave()});
-    ASSERT_TRUE(waitFor([&] { return !DrawnLines(terminal.ShownSoFar()).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !DrawnLines(terminal.ShownSoFar()).empty(); }));
     terminal.Resize(40);
     const std::size_t before = DrawnLines(terminal.ShownSoFar()).size();
     ASSERT_EQ(::kill(process.Pid(), SIGWINCH), 0);
-    ASSERT_TRUE(waitFor([&] { return DrawnLines(terminal.ShownSoFar()).size() > before; }));
+    ASSERT_TRUE(WaitFor([&] { return DrawnLines(terminal.ShownSoFar()).size() > before; }));
     ASSERT_EQ(::kill(process.Pid(), SIGINT), 0);
     EXPECT_EQ(process.Wait().status, 130);
     const std::vector<std::string> lines = DrawnLines(terminal.Shown());

@@ -30,16 +30,6 @@ namespace {
 
 class CliFaultTest : public ProcessTest {
 protected:
-    // Waits until the file at path has bytes in it.
-    static void WaitForBytes(const std::string& path) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        std::error_code error;
-        while (std::filesystem::file_size(path, error) == 0 || error) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
     // The job of a run long enough to be caught while it writes, and the
     // arguments of that run into path.
     const std::vector<std::string> longJob = {"text", "--key", "1,2,3,4"};
@@ -154,7 +144,7 @@ TEST_F(CliFaultTest, ClosedStandardDescriptorsTakeNothingOfTheData) {
 TEST_F(CliFaultTest, SecondRunOnALockedFileFailsAndTouchesNothing) {
     const std::string path = Path("locked.txt");
     CliProcess writer(LongRun(path));
-    WaitForBytes(path);
+    ASSERT_TRUE(WaitForBytes(path));
 
     struct Case {
         bool json;
@@ -241,7 +231,7 @@ TEST_F(CliFaultTest, StandardOutputToAFileIsLockedAsANamedOne) {
         ASSERT_GE(shellFd, 0);
         CliProcess writer(LongRun(c.firstToStandardOutput ? "-" : path),
                           {c.firstToStandardOutput ? shellFd : -1, -1});
-        WaitForBytes(path);
+        ASSERT_TRUE(WaitForBytes(path));
 
         std::vector<std::string> second = {"text", "--key", "5,6,7,8", "--records", "10"};
         if (c.json)
@@ -317,7 +307,7 @@ TEST_F(CliFaultTest, StandardErrorThatIsTheOutputIsRefused) {
 TEST_F(CliFaultTest, CheckOfAFileBeingWrittenIsRefused) {
     const std::string path = Path("moving.txt");
     CliProcess writer(LongRun(path));
-    WaitForBytes(path);
+    ASSERT_TRUE(WaitForBytes(path));
     const std::string check =
         "exec \"$MORVANE_CLI\" verify text --key 1,2,3,4 --records " + std::string(kLongRecords);
     struct Case {

@@ -197,7 +197,8 @@ bool StretchMaker::Start(const Records& records, CharMode mode, StagingWriter& w
     const std::int64_t stretchBytes = stretch * recordBytes;
     std::int64_t ring = 1 + ((wanted + 1) * stretchBytes + capacity - 1) / capacity;
     ring = std::min<std::int64_t>(ring, 2 + wanted * kRingBytesPerThread / capacity);
-    ring = std::min<std::int64_t>(ring, left / ((capacity - recordBytes) / recordBytes) + 2);
+    const std::int64_t blockRecords = (capacity - recordBytes) / recordBytes;
+    ring = std::min<std::int64_t>(ring, (left + blockRecords - 1) / blockRecords);
     ring = std::clamp<std::int64_t>(ring, 2, StagingWriter::kMostBlocks);
 
     const int helpers = int(StartHelpers(wanted));

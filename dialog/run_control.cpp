@@ -1,5 +1,5 @@
 // Starting a run, watching it and telling how it ended. The dialog never
-// waits for the worker: it polls the engine's run state on a timer, and
+// waits for the worker: it polls the front's run state on a timer, and
 // RunState.active (set before the worker starts, cleared as its last act)
 // rather than RunState.running decides whether a run is still going, so a
 // worker that has not yet opened its file is not taken for finished. The
@@ -14,10 +14,10 @@
 
 #include "dialog/file_reasons.h"
 #include "dialog/morvane_dlg.h"
+#include "dialog_front/gen_settings.h"
+#include "dialog_front/run_front.h"
 #include "engine/digit_groups.h"
-#include "engine/gen_settings.h"
 #include "engine/job.h"
-#include "engine/run_front.h"
 #include "platform/core/crt.h"
 #include "platform/core/file_errors.h"
 #include "platform/core/run_files.h"

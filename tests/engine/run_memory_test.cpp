@@ -15,10 +15,10 @@
 #include <new>
 #include <string>
 
-#include "../dialog/shared_state.h"
-#include "engine/gen_settings.h"
-#include "engine/run_front.h"
+#include "dialog_front/gen_settings.h"
+#include "dialog_front/run_front.h"
 #include "engine_test_support.h"
+#include "tests/dialog_front/shared_state.h"
 
 namespace {
 

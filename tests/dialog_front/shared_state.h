@@ -1,10 +1,11 @@
-// The process-wide settings and run records back at the values the program
-// starts with, so that the tests of the dialog and of its front in the
-// engine do not leak settings into one another.
+// The process-wide settings and run records of the dialog's front back at
+// the values the program starts with, so that the tests of the dialog, of
+// the front and of its runs short of memory do not leak settings into one
+// another.
 #pragma once
 
-#include "engine/gen_settings.h"
-#include "engine/run_front.h"
+#include "dialog_front/gen_settings.h"
+#include "dialog_front/run_front.h"
 
 inline void ResetSharedState() {
     ResetGenSettings();

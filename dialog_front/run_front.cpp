@@ -5,13 +5,13 @@
 // displays are shown. Every exit stores the outcome before it clears
 // RunState.active, and that store is a release, so a dialog that sees
 // active == 0 sees the outcome too.
-#include "engine/run_front.h"
+#include "dialog_front/run_front.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-#include "engine/gen_settings.h"
+#include "dialog_front/gen_settings.h"
 #include "engine/job.h"
 #include "platform/core/file_errors.h"
 

@@ -1,8 +1,9 @@
 // The dialog's front over the engine: the settings block a job is stored
 // in and read back from, and the worker routines that read GenSettings
 // and RunParam and leave what came of the run in RunState, with the flags
-// the dialog polls. These tests, and the dialog's, are the only ones that
-// use the process-wide records, so they put them back as they found them.
+// the dialog polls. These tests, the dialog's and the run short of memory
+// through the front are the only ones that use the process-wide records,
+// so they put them back as they found them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,12 +13,12 @@
 #include <tuple>
 #include <vector>
 
-#include "../dialog/shared_state.h"
-#include "engine/gen_settings.h"
+#include "dialog_front/gen_settings.h"
+#include "dialog_front/run_front.h"
 #include "engine/job.h"
-#include "engine/run_front.h"
 #include "engine_test_support.h"
 #include "platform/core/thread.h"
+#include "shared_state.h"
 
 using namespace enginetest;
 

@@ -157,8 +157,8 @@ void CMorvaneDlg::StartRun(bool textShape) {
     PrepareRun();
     // A run stopped before its open (a FIFO that no one read) wrote
     // nothing; the last run's bytes are not this one's.
-    RunState.bytesWritten = 0;
-    if (!platform::StartWorker(textShape ? TextRunThread : CsvRunThread, &RunParam)) {
+    RunState.bytesHandedOver = 0;
+    if (!platform::StartWorker(textShape ? TextWorkerRoutine : CsvWorkerRoutine, &RunParam)) {
         RunState.active.store(0);
         SetProgressBarState(TaskbarState::None);
         ShowBox(DialogMoment::WorkerNotStarted);
@@ -223,7 +223,7 @@ void CMorvaneDlg::ShowRunEnd() {
     if (outcome == RunOutcome::Stopped) {
         // Everything handed over was written out before the close, and
         // the file ends on a whole record.
-        const std::int64_t bytes = RunState.bytesWritten;
+        const std::int64_t bytes = RunState.bytesHandedOver;
         const std::int64_t records = m_runRecordBytes > 0 ? bytes / m_runRecordBytes : 0;
         more += '\n';
         more +=
@@ -237,7 +237,7 @@ std::int64_t CMorvaneDlg::BytesInFileAfterRun(RunOutcome outcome) {
     // write the bytes handed over include those that never reached the
     // file, and only the file's size tells (not that of a device).
     if (outcome == RunOutcome::Stopped)
-        return RunState.bytesWritten;
+        return RunState.bytesHandedOver;
     if (outcome == RunOutcome::DiskFull || outcome == RunOutcome::WriteFailed)
         return RunState.bytesInFile;
     return -1;

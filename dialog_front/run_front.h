@@ -35,7 +35,7 @@ struct RunStateRecord {
     // Bytes handed to the staging writer by the current run, as of its
     // last progress step, and all of them once it has ended. After a
     // failed write it can be more than the file holds (bytesInFile).
-    std::int64_t bytesWritten = 0;
+    std::int64_t bytesHandedOver = 0;
     // Set to 1 from any thread to end the run early (RunControl::stop).
     // PrepareRun clears it.
     std::atomic<std::int32_t> stopRequested{0};
@@ -67,6 +67,6 @@ void PrepareRun();
 // kind's mode once per record (so the radio buttons apply during a run),
 // and returns 0 when the run has ended, with the outcome in RunState and
 // active cleared. running is 1 from the file's open to the end; a run that
-// ends before its open leaves bytesWritten as it was.
-std::uint32_t TextRunThread(void* param);
-std::uint32_t CsvRunThread(void* param);
+// ends before its open leaves bytesHandedOver as it was.
+std::uint32_t TextWorkerRoutine(void* param);
+std::uint32_t CsvWorkerRoutine(void* param);

@@ -43,7 +43,7 @@ public:
 
 private:
     void Log(int percent, std::int64_t bytes) {
-        seen.push_back({percent, bytes, RunState.bytesWritten, RunState.running.load(),
+        seen.push_back({percent, bytes, RunState.bytesHandedOver, RunState.running.load(),
                         RunState.active.load()});
         if (onStep)
             onStep(percent);
@@ -79,7 +79,7 @@ TEST_F(RunFrontTest, WorkerThreadLeavesTheOutcomeInPlaceOnceActiveDrops) {
     PrepareRun();
     EXPECT_EQ(RunState.active.load(), 1);
     EXPECT_EQ(RunState.outcome, RunOutcome::None);
-    ASSERT_TRUE(platform::StartWorker(TextRunThread, &RunParam));
+    ASSERT_TRUE(platform::StartWorker(TextWorkerRoutine, &RunParam));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (RunState.active.load(std::memory_order_acquire) != 0 &&
            std::chrono::steady_clock::now() < deadline)
@@ -87,15 +87,15 @@ TEST_F(RunFrontTest, WorkerThreadLeavesTheOutcomeInPlaceOnceActiveDrops) {
     ASSERT_EQ(RunState.active.load(std::memory_order_acquire), 0);
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
     EXPECT_EQ(RunState.running.load(), 0);
-    EXPECT_EQ(RunState.bytesWritten, 21);
+    EXPECT_EQ(RunState.bytesHandedOver, 21);
     EXPECT_EQ(ReadFile(dir.File("thread.txt")), ReadDataFile("text_alnum_3x5.bin"));
 }
 
 TEST_F(RunFrontTest, StateFollowsTheRunThroughItsSteps) {
     StoreJob(Job::Csv(300, 4, 5, CharMode::Digits), GenSettings);
-    Start(CsvRunThread, dir.File("steps.csv"));
+    Start(CsvWorkerRoutine, dir.File("steps.csv"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
-    EXPECT_EQ(RunState.bytesWritten, 300 * 25);
+    EXPECT_EQ(RunState.bytesHandedOver, 300 * 25);
     ASSERT_EQ(displays.seen.size(), 101u);
     for (std::size_t k = 0; k < 100; ++k) {
         EXPECT_EQ(displays.seen[k].percent, int(k + 1));
@@ -127,13 +127,13 @@ TEST_F(RunFrontTest, RunThatNeverOpensItsFileLeavesTheBytesAsTheyWere) {
     for (const Case& c : cases) {
         WriteFile(dir.File("keep"), "keep me");
         StoreJob(c.job, GenSettings);
-        RunState.bytesWritten = 1234;
-        Start(c.job.kind == JobKind::Text ? TextRunThread : CsvRunThread, c.path);
+        RunState.bytesHandedOver = 1234;
+        Start(c.job.kind == JobKind::Text ? TextWorkerRoutine : CsvWorkerRoutine, c.path);
         EXPECT_EQ(RunState.outcome, c.outcome);
         EXPECT_EQ(RunState.error, c.error);
         EXPECT_EQ(RunState.active.load(), 0);
         EXPECT_EQ(RunState.running.load(), 0);
-        EXPECT_EQ(RunState.bytesWritten, 1234) << "run state touched";
+        EXPECT_EQ(RunState.bytesHandedOver, 1234) << "run state touched";
         EXPECT_EQ(ReadFile(dir.File("keep")), "keep me");
         EXPECT_TRUE(displays.seen.empty());
     }
@@ -141,7 +141,7 @@ TEST_F(RunFrontTest, RunThatNeverOpensItsFileLeavesTheBytesAsTheyWere) {
 
 TEST_F(RunFrontTest, FailedWriteIsToldInTheState) {
     StoreJob(Job::Text(1000, 100, CharMode::Digits), GenSettings);
-    Start(TextRunThread, "/dev/full");
+    Start(TextWorkerRoutine, "/dev/full");
     EXPECT_EQ(RunState.outcome, RunOutcome::DiskFull);
     EXPECT_EQ(RunState.error, ENOSPC);
     EXPECT_EQ(RunState.running.load(), 0);
@@ -157,7 +157,7 @@ TEST_F(RunFrontTest, ModeChangedInTheSettingsAppliesFromTheNextRecord) {
         if (percent == 50)
             GenSettings.textMode = CharMode::Digits;
     };
-    Start(TextRunThread, dir.File("switch.txt"));
+    Start(TextWorkerRoutine, dir.File("switch.txt"));
     const std::vector<std::string> lines = Lines(ReadFile(dir.File("switch.txt")));
     ASSERT_EQ(lines.size(), 200u);
     EXPECT_FALSE(AllOf(lines[99], kDigits));
@@ -171,13 +171,13 @@ TEST_F(RunFrontTest, StopRequestEndsTheRunAndPrepareRunClearsIt) {
         if (percent == 30)
             RunState.stopRequested.store(1);
     };
-    Start(TextRunThread, dir.File("stopped.txt"));
+    Start(TextWorkerRoutine, dir.File("stopped.txt"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Stopped);
-    EXPECT_EQ(RunState.bytesWritten, 300 * 12);
+    EXPECT_EQ(RunState.bytesHandedOver, 300 * 12);
     EXPECT_EQ(ReadFile(dir.File("stopped.txt")).size(), 300u * 12);
 
     displays.onStep = nullptr;
-    Start(TextRunThread, dir.File("after.txt"));
+    Start(TextWorkerRoutine, dir.File("after.txt"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("after.txt")).size(), 1000u * 12);
 }

@@ -11,7 +11,7 @@ inline void ResetSharedState() {
     ResetGenSettings();
     RunState.running.store(0);
     RunState.active.store(0);
-    RunState.bytesWritten = 0;
+    RunState.bytesHandedOver = 0;
     RunState.outcome = RunOutcome::None;
     RunState.error = 0;
     RunState.bytesInFile = -1;

@@ -221,7 +221,7 @@ TEST_F(RunMemoryTest, ShortOfMemoryThroughTheDialogsFrontIsToldInTheState) {
         PrepareRun();
     };
     start(dir.File("whole-long-enough-to-be-allocated.txt"));
-    TextRunThread(&RunParam);
+    TextWorkerRoutine(&RunParam);
     ASSERT_EQ(RunState.outcome, RunOutcome::Success);
     const std::string expected = ReadFile(dir.File("whole-long-enough-to-be-allocated.txt"));
 
@@ -231,7 +231,7 @@ TEST_F(RunMemoryTest, ShortOfMemoryThroughTheDialogsFrontIsToldInTheState) {
         file, expected,
         [&](const std::filesystem::path&) {
             PrepareRun();
-            TextRunThread(&RunParam);
+            TextWorkerRoutine(&RunParam);
         },
         [] {
             EXPECT_EQ(RunState.active.load(), 0);

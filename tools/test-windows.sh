@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
 
-tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool fonts-ipafont-gothic
+tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool fonts-ipafont-gothic ccache
 
 build=build-windows
 linux_cli=build/cli/morvane-cli

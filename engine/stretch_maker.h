@@ -153,7 +153,7 @@ private:
     std::int64_t m_end = 0;         // after the run's last record
     std::int64_t m_stretch = 0;     // records per stretch
     int m_makers = 0;
-    Mt64Jump m_pass; // past the stretches of the other threads
+    Mt64Jump m_pass; // past the stretches of the other threads, once m_passReady
     std::vector<std::unique_ptr<Helper>> m_helpers;
     std::unique_ptr<char[]> m_straddlers; // a record's room for each block planned
 
@@ -163,6 +163,7 @@ private:
     std::vector<Block> m_blocks;      // block k at k % size
     std::int64_t m_planned = 0;       // blocks planned
     std::int64_t m_taken = 0;         // blocks taken by the loop
+    bool m_passReady = false;
     bool m_quit = false;
 };
 
@@ -230,13 +231,16 @@ bool StretchMaker::Start(const Records& records, CharMode mode, StagingWriter& w
     writer.SetWatcher(this);
     m_active = true;
 
+    // Each thread's first stretch from the one before it, a jump each, and
+    // every thread off as soon as its generator stands there; the jump past
+    // the others' stretches is needed only at the end of a first stretch.
     const std::uint64_t stretchBlocks =
         std::uint64_t(stretch) * std::uint64_t(draws) / kMt64StateWords;
-    m_pass.Set(stretchBlocks * std::uint64_t(m_makers - 1));
-    const Mt64Jump next(stretchBlocks);
-    // Each thread's first stretch from the one before it: a jump each.
     Mt19937_64 at = generator;
+    Mt64Jump next;
     for (int t = 0; t < m_makers; ++t) {
+        if (t == 1)
+            next.Set(stretchBlocks);
         if (t > 0)
             at.Jump(next);
         Helper* const h = m_helpers[std::size_t(t)].get();
@@ -245,6 +249,15 @@ bool StretchMaker::Start(const Records& records, CharMode mode, StagingWriter& w
         const Records* made = &records;
         h->thread.Start([self, made, mode, t] { self->Work(*made, mode, t); });
     }
+    if (m_makers == 2)
+        m_pass = next;
+    else
+        m_pass.Set(stretchBlocks * std::uint64_t(m_makers - 1));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_passReady = true;
+    }
+    m_window.notify_all();
     return true;
 }
 
@@ -278,8 +291,15 @@ template <class Records> void StretchMaker::Work(const Records& records, CharMod
         std::int64_t r = m_origin + s * m_stretch;
         if (r >= m_end)
             return;
-        if (s != t)
+        if (s != t) {
+            if (s < t + 2 * m_makers) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_window.wait(lock, [this] { return m_passReady || m_quit; });
+                if (m_quit)
+                    return;
+            }
             helper.generator.Jump(m_pass);
+        }
         const std::int64_t stretchEnd = std::min(m_end, r + m_stretch);
         while (r < stretchEnd) {
             BlockPlan plan;

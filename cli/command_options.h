@@ -78,6 +78,9 @@ struct CommandOptions {
     // and what the help of making a file says of it.
     const char* word;
     const char* summary;
+    // What a kind's usage line has after [OPTIONS]: the arguments, and the
+    // options it cannot do without ("--parts N [FILE]").
+    const char* usage;
     // Its help: what it does, and the examples below the options.
     const char* description;
     std::string (*examples)();

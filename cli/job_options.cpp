@@ -22,6 +22,34 @@ std::int64_t Checker::Number(const std::string& option, const std::string& text,
     return *value;
 }
 
+namespace {
+
+// The names of the character modes, as --chars takes them.
+struct CharsName {
+    const char* name;
+    CharMode mode;
+};
+constexpr CharsName kCharsNames[] = {
+    {"digits", CharMode::Digits},
+    {"letters", CharMode::Letters},
+    {"alnum", CharMode::Alphanumeric},
+};
+
+const char* NameOf(CharMode mode) {
+    for (const CharsName& chars : kCharsNames)
+        if (chars.mode == mode)
+            return chars.name;
+    return "";
+}
+
+// A count's range as the help tells it: "1 or more", "0 to 255".
+std::string RangeText(std::int64_t min, std::int64_t max) {
+    return max == kMaxFileBytes ? DigitGroups(min) + " or more"
+                                : DigitGroups(min) + " to " + DigitGroups(max);
+}
+
+} // namespace
+
 CLI::Option* AddFlag(CLI::App& command, const std::string& name, bool& value,
                      const std::string& description) {
     return command.add_flag(name, value, description)->disable_flag_override();
@@ -36,35 +64,43 @@ CLI::App* AddJobKind(CLI::App& app, JobKind kind, OptionTexts& texts) {
                                          "each ending in CR LF (or LF)");
     CLI::Option* records =
         command->add_option("--records", texts.records,
-                            "number of records (default " + DigitGroups(kDefaultRecordCount) + ")");
+                            "number of records, " + RangeText(kMinRecordCount, kMaxRecordCount) +
+                                " (default " + DigitGroups(kDefaultRecordCount) + ")");
     records->type_name("N");
     command->add_option("--size", texts.size, SizeHelp())->type_name("SIZE")->excludes(records);
     if (text) {
         command
             ->add_option("--length", texts.length,
-                         "characters in a record, before the line end (default " +
-                             std::to_string(kDefaultTextRecordLength) + ")")
+                         "characters in a record, before the line end, " +
+                             RangeText(kMinTextRecordLength, kMaxTextRecordLength) + " (default " +
+                             DigitGroups(kDefaultTextRecordLength) + ")")
             ->type_name("L");
     } else {
         command
             ->add_option("--fields", texts.fields,
-                         "fields in a record (default " + std::to_string(kDefaultCsvFieldCount) +
-                             ")")
+                         "fields in a record, " + RangeText(kMinCsvFieldCount, kMaxCsvFieldCount) +
+                             " (default " + DigitGroups(kDefaultCsvFieldCount) + ")")
             ->type_name("F");
         command
             ->add_option("--field-length", texts.fieldLength,
-                         "characters in a field (default " +
-                             std::to_string(kDefaultCsvFieldLength) + ")")
+                         "characters in a field, " +
+                             RangeText(kMinCsvFieldLength, kMaxCsvFieldLength) + " (default " +
+                             DigitGroups(kDefaultCsvFieldLength) + ")")
             ->type_name("W");
         AddFlag(*command, "--header", texts.header,
                 "begin the file (and every part's file) with a line of column names, "
                 "f1,f2,...,fN; --size counts it");
     }
+    std::vector<std::string> charsNames;
+    for (const CharsName& chars : kCharsNames)
+        charsNames.push_back(chars.name);
     command
         ->add_option("--chars", texts.chars,
-                     "characters: digits, letters or alnum (both, alternating)")
+                     std::string("characters: digits, letters or alnum (both, alternating; "
+                                 "default ") +
+                         NameOf(kDefaultCharMode) + ")")
         ->type_name("SET")
-        ->check(CLI::IsMember({"digits", "letters", "alnum"}));
+        ->check(CLI::IsMember(charsNames));
     command
         ->add_option("--newline", texts.newline,
                      "the line end of every record: crlf (the default, as the dialog makes) or "
@@ -84,12 +120,12 @@ CLI::App* AddJobKind(CLI::App& app, JobKind kind, OptionTexts& texts) {
 
 namespace {
 
-CharMode ModeOf(const std::string& chars) {
-    if (chars == "digits")
-        return CharMode::Digits;
-    if (chars == "letters")
-        return CharMode::Letters;
-    return CharMode::Alphanumeric;
+// The parser has held --chars to the names.
+CharMode ModeOf(const std::string& name) {
+    for (const CharsName& chars : kCharsNames)
+        if (name == chars.name)
+            return chars.mode;
+    return kDefaultCharMode;
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "cli/command_options.h"
 
 #include "cli/parts.h"
+#include "cli/progress_text.h"
 #include "engine/digit_groups.h"
+#include "engine/pace.h"
 #include "engine/run.h"
 #include "platform/core/system_io.h"
 
@@ -60,17 +62,20 @@ void AddOptions(CLI::App& command, OptionTexts& texts) {
             "end with one JSON object on standard error in place of the messages");
     command
         .add_option("--rate", texts.rate,
-                    "write at most RATE bytes a second, in writes of at most 1,000,000 bytes "
-                    "(to a file, a pipe, a socket); the suffixes of --size: 100M, 1GB")
+                    "write at most RATE bytes a second, in writes of at most " +
+                        DigitGroups(Pace::kLargestPiece) +
+                        " bytes (to a file, a pipe, a socket); the suffixes of --size: 100M, 1GB")
         ->type_name("RATE");
     command
         .add_option("--threads", texts.threads,
-                    "make the records on N threads, 1 to 256, more than the cores too "
-                    "(default: one per core this process may use); the file is the same "
-                    "whatever N")
+                    "make the records on N threads, 1 to " + std::to_string(kMostMakingThreads) +
+                        ", more than the cores too (default: one per core this process may "
+                        "use); the file is the same whatever N")
         ->type_name("N");
     AddFlag(command, "--progress", texts.progress,
-            "show progress when standard error is not a terminal too: a line every few seconds")
+            "show progress when standard error is not a terminal too: a plain line at the "
+            "first percent done " +
+                std::to_string(kProgressReportSeconds) + " seconds or more after the last")
         ->excludes(quiet);
     command.add_option("OUTPUT", texts.output, "file to write, or - for standard output")
         ->required();
@@ -114,8 +119,11 @@ const CommandOptions kMakeCommand = {
     CliCommand::Text,
     "",
     "",
+    "OUTPUT",
     "Makes large files of random test data: TEXT records of random characters, or CSV records "
-    "of fixed-width fields. The same engine and the same bytes as the MORVANE dialog.",
+    "of fixed-width fields. The same engine and the same bytes as the MORVANE dialog. Each "
+    "command lists its own options: morvane-cli text --help, csv --help, verify text --help, "
+    "plan csv --help.",
     Examples,
     AddOptions,
     ReadNumbers,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -101,9 +102,12 @@ std::string StrayWord(const CommandOptions& command, const CLI::App& given,
 // Slips that the parser would read otherwise than they were meant, found
 // before it reads them: a value given to a flag in any spelling
 // ("--json=" too), an option whose value is missing (the parser would take
-// the next option for it), --version with anything else, and "--" before
-// the command. "" when there is none.
-std::string CommandLineSlip(const CLI::App& app, int argc, const char* const argv[]) {
+// the next option for it), --version with anything else (after a command
+// word too: a version is the program's, not a command's), and "--" before
+// the command. argv starts at the program's name, or at the command's word
+// when wordFirst. "" when there is none.
+std::string CommandLineSlip(const CLI::App& app, int argc, const char* const argv[],
+                            bool wordFirst) {
     const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
     const auto optionNamed = [&](const std::string& name) -> const CLI::Option* {
         for (const CLI::App* command : commands)
@@ -128,7 +132,7 @@ std::string CommandLineSlip(const CLI::App& app, int argc, const char* const arg
             continue;
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        if (name == "--version" && argc > 2)
+        if (name == "--version" && (argc > 2 || wordFirst))
             return "--version takes nothing else: give it alone";
         const CLI::Option* option = optionNamed(name);
         if (!option)
@@ -284,6 +288,29 @@ std::string UsageText(const std::string& message, int argc, const char* const ar
     return "morvane-cli: " + message + "\n" + kMoreInformation;
 }
 
+// A kind's usage line with what it cannot do without: "Usage: morvane-cli
+// verify text [OPTIONS] (--key K0,K1,K2,K3 | --seed T) FILE...", where
+// the parser would list the arguments alone.
+class KindUsage final : public CLI::Formatter {
+public:
+    explicit KindUsage(std::string usage) : m_usage(std::move(usage)) {}
+
+    std::string make_usage(const CLI::App*, std::string name) const override {
+        return get_label("Usage") + ": " + name + " [" + get_label("OPTIONS") + "] " + m_usage +
+               "\n";
+    }
+
+private:
+    std::string m_usage;
+};
+
+// What the program's help says of a command: "verify: check a file against
+// the job that makes it: verify text|csv [OPTIONS] (--key ...) FILE...".
+std::string CommandSummary(const CommandOptions& command) {
+    return std::string(command.summary) + ": " + command.word + " text|csv [OPTIONS] " +
+           command.usage;
+}
+
 } // namespace
 
 const std::size_t kLongestOutput = platform::LongestPath();
@@ -299,7 +326,11 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[],
     CLI::App app{what.description, name};
     app.require_subcommand(1);
     app.footer(what.examples());
-    app.set_version_flag("--version", "morvane-cli " MORVANE_VERSION);
+    // The program's version, asked for alone (CommandLineSlip refuses it
+    // with anything else).
+    if (!*what.word)
+        app.set_version_flag("--version", "morvane-cli " MORVANE_VERSION,
+                             "print the version and exit; given alone");
     // The parser would take "/tmp" for an option on Windows; paths there
     // may start with '/', and our options are spelled the same everywhere.
     // Set before the subcommands are added: they copy it then.
@@ -311,13 +342,16 @@ ParsedCommandLine ParseJobCommandLine(int argc, const char* const argv[],
     OptionTexts csv;
     CLI::App* csvCommand = AddJobKind(app, JobKind::Csv, csv);
     what.addOptions(*csvCommand, csv);
+    for (CLI::App* kind : {textCommand, csvCommand})
+        kind->formatter(std::make_shared<KindUsage>(what.usage));
     if (&what == &kMakeCommand) {
         // Listed here for the help; ParseCommandLine reads them.
         for (const CommandOptions* other : {&kVerifyCommand, &kPlanCommand})
-            app.add_subcommand(other->word, other->summary);
+            app.add_subcommand(other->word, CommandSummary(*other));
     }
 
-    if (const std::string slip = CommandLineSlip(app, argc, argv); !slip.empty()) {
+    if (const std::string slip = CommandLineSlip(app, argc, argv, *what.word != '\0');
+        !slip.empty()) {
         result.err = UsageText(slip, argc, argv);
         result.exitStatus = kExitUsage;
         return result;

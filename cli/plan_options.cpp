@@ -55,9 +55,11 @@ void Read(Checker& check, const OptionTexts& texts, CliJob& job) {
 const CommandOptions kPlanCommand = {
     CliCommand::Plan,
     "plan",
-    "list the parts of a job split into N: plan text|csv [OPTIONS] --parts N [FILE]",
+    "list the parts of a job split into N",
+    "--parts N [FILE]",
     "Lists the parts of a job split into parts: each part's first record, record count, range "
-    "of bytes in the whole file and a file name that sorts in order.",
+    "of bytes in the whole file and a file name that sorts in order. Each kind lists its "
+    "options: morvane-cli plan text --help, plan csv --help.",
     Examples,
     AddOptions,
     nullptr,

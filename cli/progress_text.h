@@ -58,3 +58,7 @@ std::string FormatProgressLine(std::int64_t done, std::int64_t total, double rat
 // The same figures without the bar, the bytes exact, for a log rather
 // than a terminal: " 42%  420,000,000 bytes  210.0 MB/s  ETA 0:02".
 std::string FormatProgressReport(std::int64_t done, std::int64_t total, double rate);
+// A log gets such a report at the first progress step this many seconds
+// or more after the start or the last report: often enough to see a run
+// move, seldom enough that a long run's log stays short.
+constexpr int kProgressReportSeconds = 5;

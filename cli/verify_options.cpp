@@ -31,6 +31,12 @@ or too little memory or too few threads to make the job's bytes.
 }
 
 void AddOptions(CLI::App& command, OptionTexts& texts) {
+    // The job's key options, which a check cannot do without.
+    for (const char* name : {"--key", "--seed"}) {
+        CLI::Option* key = command.get_option(name);
+        key->description(key->get_description() +
+                         " (verify needs --key or --seed: the key the file was made with)");
+    }
     AddFlag(command, "--quiet", texts.quiet, "print nothing but a difference or an error");
     command
         .add_option("--parts", texts.parts,
@@ -80,9 +86,11 @@ void Read(Checker& check, const OptionTexts& texts, CliJob& job) {
 const CommandOptions kVerifyCommand = {
     CliCommand::Verify,
     "verify",
-    "check a file against the job that makes it: verify text|csv [OPTIONS] FILE...",
+    "check a file against the job that makes it",
+    "(--key K0,K1,K2,K3 | --seed T) FILE...",
     "Checks that a file is byte for byte the one that a job with its key makes, regenerating "
-    "the job alongside the file.",
+    "the job alongside the file. Each kind lists its options: morvane-cli verify text --help, "
+    "verify csv --help.",
     Examples,
     AddOptions,
     nullptr,

@@ -13,11 +13,13 @@ case $1 in
         echo "Options of $command:"
         "$cli" "$command" --help | sed -n '/^Options:/,/^Examples:/p' | sed '1d;$d'
     done
-    # verify takes the options of text and csv; its examples and notes.
-    echo "Checking a file (verify text|csv [OPTIONS] FILE...):"
+    # verify takes the options of text and csv; its usage line, examples
+    # and notes.
+    usage() { "$cli" "$1" text --help | sed -n "s/^Usage: morvane-cli $1 text \(.*\)/$1 text|csv \1/p"; }
+    echo "Checking a file ($(usage verify)):"
     "$cli" verify text --help | sed -n '/^Examples:/,$p' | sed '1d'
     # plan takes the job's options too, and two of its own.
-    echo "Listing the parts of a job (plan text|csv [OPTIONS] --parts N [FILE]):"
+    echo "Listing the parts of a job ($(usage plan)):"
     # Each with the lines its description continues on, indented deeper.
     "$cli" plan text --help |
         awk '/^  (FILE|--json|--names)/ { keep = 1; print; next }

@@ -6,6 +6,7 @@
 #
 # - the job array and the join that waits for it, as the page submits
 #   them: the joined file matches the job;
+# - a task whose index is no part: refused, exit 2;
 # - the srun form, one step of four tasks: the same;
 # - a task given a wrong option fails, shows as FAILED, and the join never
 #   runs, so no file is joined from three parts;
@@ -197,6 +198,17 @@ wait_gone "$array,$join"
     fail "array tasks: $(task_states "$array")"
 matched "$join" "morvane-join-$join.out" "the job array"
 echo "test-slurm: job array of 4 parts joined, and the file matches"
+
+# --- a task whose index is no part ----------------------------------------
+# As the page says: morvane-cli refuses it (exit 2) and names --part.
+stray=$(cd "$run" && sbatch --parsable --array=4 morvane-parts.sh)
+wait_gone "$stray"
+state=$(scontrol -o show job "$stray")
+[[ $state == *JobState=FAILED* && $state == *ExitCode=2:0* ]] ||
+    fail "the task of index 4: $(grep -o 'JobState=[^ ]*\|ExitCode=[^ ]*' <<<"$state" | xargs)"
+grep -qF -- "--part: '4' is not a whole number from 0 to 3" "$run/morvane-parts-${stray}_4.out" ||
+    fail "the log of the task of index 4 does not name --part"
+echo "test-slurm: the task of index 4, no part of 4, refused with exit 2"
 
 # --- the srun form ----------------------------------------------------------
 new_run run2 morvane-srun.sh

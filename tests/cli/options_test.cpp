@@ -10,6 +10,7 @@
 #include "cli/job_report.h"
 #include "cli/options.h"
 #include "engine/digit_groups.h"
+#include "engine/job_defaults.h"
 #include "parse_args.h"
 #include "platform/core/system_io.h"
 
@@ -205,8 +206,14 @@ TEST(CliOptions, RefusalsNameTheOptionAndWhatItTakes) {
         {{"text", "--records", "--dry-run", "out"}, "--records lacks its value"},
         {{"csv", "--chars", "--quiet", "o"}, "--chars lacks its value: give --chars SET\n"},
         {{"verify", "text", "F", "--key"}, "--key lacks its value: give --key K0,K1"},
-        // A stray word after --version; -- before the command.
+        // --version is the program's and stands alone, after a command's
+        // word too; -- before the command.
         {{"--version", "extra"}, "--version takes nothing else"},
+        {{"text", "--version"}, "--version takes nothing else: give it alone\n"},
+        {{"verify", "--version"}, "--version takes nothing else"},
+        {{"plan", "--version"}, "--version takes nothing else"},
+        {{"verify", "text", "--key", "1,2,3,4", "--version", "f"}, "--version takes nothing else"},
+        {{"plan", "csv", "--parts", "2", "--version"}, "--version takes nothing else"},
         {{"--", "text", "o"}, "-- goes after the command and its options"},
         {{"text", "--progress", "--quiet", "o"}, "--quiet excludes --progress"},
         {{"text", "--size", "1K", "--records", "3", "o"}, "excludes"},
@@ -248,6 +255,49 @@ TEST(CliOptions, HelpShowsExamplesAndExitsZero) {
         EXPECT_NE(p.out.find("| gzip"), std::string::npos) << p.out;
     }
     EXPECT_NE(Parse({"csv", "--help"}).out.find("--field-length"), std::string::npos);
+}
+
+// What the help tells beside each option: its range and default as the
+// job's limits have them, the key that verify needs, how often a log gets
+// a progress line; and the program's help says where the options are.
+TEST(CliOptions, HelpTellsRangesDefaultsAndWhereTheOptionsAre) {
+    const auto help = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "morvane-cli");
+        std::vector<const char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        // Wide enough that no description is broken.
+        return ParseCommandLine(int(argv.size()), argv.data(), 1000).out;
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {{"text", "--help"}, "number of records, 1 or more (default 1,000,000)"},
+        {{"text", "--help"},
+         "before the line end, 1 to " + DigitGroups(kMaxTextRecordLength) + " (default 254)"},
+        {{"text", "--help"}, "alternating; default alnum)"},
+        {{"text", "--help"}, "1 to 256, more than the cores"},
+        {{"text", "--help"}, "a plain line at the first percent done 5 seconds or more after"},
+        {{"csv", "--help"}, "fields in a record, 1 or more (default 32)"},
+        {{"csv", "--help"}, "characters in a field, 0 to 255 (default 8)"},
+        {{"verify", "csv", "--help"},
+         "Usage: morvane-cli verify csv [OPTIONS] (--key K0,K1,K2,K3 | --seed T) FILE..."},
+        {{"verify", "csv", "--help"}, "0 to 2^64-1 (verify needs --key or --seed"},
+        {{"verify", "text", "--help"}, "--quiet"},
+        {{"plan", "text", "--help"}, "Usage: morvane-cli plan text [OPTIONS] --parts N [FILE]"},
+        {{"--help"}, "Each command lists its own options: morvane-cli text --help"},
+        {{"--help"}, "verify text|csv [OPTIONS] (--key K0,K1,K2,K3 | --seed T) FILE..."},
+        {{"verify", "--help"}, "morvane-cli verify text --help"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(help(c.args).find(c.told), std::string::npos) << c.args[0] << " " << c.told;
+    // --version is the program's alone, and only its help offers it.
+    EXPECT_NE(help({"--help"}).find("--version"), std::string::npos);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"text", "--help"}, std::vector<std::string>{"verify", "--help"},
+          std::vector<std::string>{"plan", "csv", "--help"}})
+        EXPECT_EQ(help(args).find("--version"), std::string::npos) << args[0];
 }
 
 // Every help's lines fit the width asked for (80 columns when standard

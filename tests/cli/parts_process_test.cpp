@@ -90,7 +90,9 @@ TEST_F(PartsProcessTest, ExitStatusesAndWhereTheWordsGo) {
     EXPECT_EQ(RunCli({"verify"}).status, 2);
     const Finished help = RunCli({"verify", "text", "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(Contains(help.out, "Usage: morvane-cli verify text [OPTIONS] FILE")) << help.out;
+    EXPECT_TRUE(Contains(help.out, "Usage: morvane-cli verify text [OPTIONS] (--key K0,K1,K2,K3 "
+                                   "| --seed T) FILE..."))
+        << help.out;
     EXPECT_TRUE(Contains(RunCli({"--help"}).out, "verify")) << "listed with the subcommands";
 }
 

@@ -2,8 +2,8 @@
 // Run, which starts and ends whatever threads of its own it makes records
 // and writes with. The progress line is driven by the run's progress
 // steps, which come on this thread (redrawn a few times a second at most,
-// or written as a plain line every few seconds when standard error is a
-// log). A stop signal only asks the run to stop;
+// or written as a plain line at the first step kProgressReportSeconds or
+// more after the last when standard error is a log). A stop signal only asks the run to stop;
 // the run then ends on a whole record and closes the file, and the
 // program says how much reached it.
 #include "cli/cli_run.h"
@@ -30,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A plain progress line this often when standard error is not a terminal.
-constexpr std::chrono::seconds kReportInterval(5);
+constexpr std::chrono::seconds kReportInterval(kProgressReportSeconds);
 
 // A reader at the other end of a pipe (head, say) would wait for a whole
 // block of 100,000,000 bytes before its first byte; a block of 1,000,000

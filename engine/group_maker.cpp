@@ -23,19 +23,12 @@ std::size_t GroupMaker::StartHelpers(int wanted) {
     if (m_helpers.size() >= helpers)
         return m_helpers.size();
     try {
-        m_helpers.reserve(helpers);
         m_cuts.reserve(helpers + 2);
         m_share.reserve(helpers + 1);
     } catch (const std::bad_alloc&) {
         return m_helpers.size();
     }
-    while (m_helpers.size() < helpers) {
-        std::unique_ptr<Helper> helper(new (std::nothrow) Helper);
-        if (!helper || !helper->thread.Available())
-            break;
-        m_helpers.push_back(std::move(helper)); // reserved: cannot throw
-    }
-    return m_helpers.size();
+    return AddHelpers(m_helpers, helpers);
 }
 
 int GroupMaker::Parts(std::int64_t count, std::int64_t bytes, int threads) {

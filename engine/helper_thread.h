@@ -7,10 +7,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 class HelperThread {
 public:
@@ -60,3 +62,23 @@ private:
     alignas(std::max_align_t) unsigned char m_storage[kWorkBytes];
     bool m_quit = false;
 };
+
+// Adds helpers to helpers up to wanted of them, each a Helper whose
+// HelperThread thread could be started: made with new (std::nothrow) into
+// room reserved first, so that a shortage of memory or threads only
+// leaves fewer of them. Returns how many there are.
+template <class Helper>
+std::size_t AddHelpers(std::vector<std::unique_ptr<Helper>>& helpers, std::size_t wanted) {
+    try {
+        helpers.reserve(wanted);
+    } catch (const std::bad_alloc&) {
+        return helpers.size();
+    }
+    while (helpers.size() < wanted) {
+        std::unique_ptr<Helper> helper(new (std::nothrow) Helper);
+        if (!helper || !helper->thread.Available())
+            break;
+        helpers.push_back(std::move(helper)); // reserved: cannot throw
+    }
+    return helpers.size();
+}

@@ -20,22 +20,6 @@ StretchMaker::~StretchMaker() {
     }
 }
 
-std::size_t StretchMaker::StartHelpers(int wanted) {
-    const std::size_t helpers = std::size_t(std::max(wanted, 0));
-    try {
-        m_helpers.reserve(helpers);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    while (m_helpers.size() < helpers) {
-        std::unique_ptr<Helper> helper(new (std::nothrow) Helper);
-        if (!helper || !helper->thread.Available())
-            break;
-        m_helpers.push_back(std::move(helper)); // reserved: cannot throw
-    }
-    return m_helpers.size();
-}
-
 void StretchMaker::OnBlockWritten() {
     // Under the lock, so that a thread that has just found its block not
     // yet admitted is waiting by the time it is told.

@@ -136,9 +136,6 @@ private:
     // Thread t's stretches.
     template <class Records> void Work(const Records& records, CharMode mode, int t);
 
-    // Starts helpers up to wanted of them; the helpers there are afterwards.
-    std::size_t StartHelpers(int wanted);
-
     int m_threads;
     std::int64_t m_leastStretchBytes;
     bool m_tried = false;
@@ -202,7 +199,7 @@ bool StretchMaker::Start(const Records& records, CharMode mode, StagingWriter& w
     ring = std::min<std::int64_t>(ring, (left + blockRecords - 1) / blockRecords);
     ring = std::clamp<std::int64_t>(ring, 2, StagingWriter::kMostBlocks);
 
-    const int helpers = int(StartHelpers(wanted));
+    const int helpers = int(AddHelpers(m_helpers, std::size_t(wanted)));
     if (helpers < 2)
         return false;
     try {

@@ -43,7 +43,7 @@ constexpr std::chrono::seconds kReportInterval(5);
 // is made in a millisecond or so. The bytes are the same either way; only
 // the sizes of the writes differ, which matter for files, not pipes.
 constexpr std::int32_t kPipeBlock = 1000000;
-constexpr std::int32_t kFileBlock = StagingWriter::kLargestRequest;
+constexpr std::int32_t kFileBlock = kLargestStagingRequest;
 
 // Progress for a log (--progress with standard error not a terminal): a
 // line of its own every kReportInterval, as long as the run goes on.

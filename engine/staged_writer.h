@@ -13,17 +13,18 @@
 
 #include "engine/helper_thread.h"
 #include "engine/pace.h"
+#include "engine/staging_block.h"
 
 class StagingWriter {
 public:
     // Obtains a block of size bytes, or null; what it returns is released
     // with free.
-    using Allocator = void* (*)(std::size_t size);
+    using Allocator = StagingAllocator;
 
     // The block size asked for first, and the step it goes down by after
     // each refusal.
-    static constexpr std::int32_t kLargestRequest = 100000000;
-    static constexpr std::int32_t kRequestStep = 1000000;
+    static constexpr std::int32_t kLargestRequest = kLargestStagingRequest;
+    static constexpr std::int32_t kRequestStep = kStagingRequestStep;
 
     // The default allocator: malloc, except that where the system has
     // large pages the block starts on a 2 MiB boundary and is marked for

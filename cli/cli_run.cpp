@@ -104,7 +104,7 @@ std::int64_t BytesInFile(const CliJob& job, const RunResult& result) {
     case RunOutcome::Success:
     case RunOutcome::Stopped:
         // Everything handed over was written out before the close.
-        return result.bytesWritten;
+        return result.bytesHandedOver;
     case RunOutcome::DiskFull:
     case RunOutcome::WriteFailed:
         return result.bytesKept >= 0 ? result.bytesKept : SizeOnDisk(job);
@@ -321,11 +321,11 @@ int RunJob(const CliJob& job) {
         platform::FaultOf(platform::LastSystemError(result.error), nullptr) ==
             platform::FileFault::BrokenPipe) {
         if (showLine)
-            line.Finish(result.bytesWritten);
+            line.Finish(result.bytesHandedOver);
         return kExitBrokenPipe;
     }
 
-    const std::int64_t written = result.bytesWritten;
+    const std::int64_t written = result.bytesHandedOver;
     if (showLine)
         line.Finish(written);
 

@@ -115,7 +115,7 @@ struct RunResult {
     bool opened = false;
     // Bytes handed to the staging writer; on Success and Stopped, every
     // one of them reached the file.
-    std::int64_t bytesWritten = 0;
+    std::int64_t bytesHandedOver = 0;
     // The bytes the file holds after a failed run on a file it opened
     // itself, cut back to whole records first when the target asks; -1
     // when its size cannot be told (a device, a FIFO), after a run that

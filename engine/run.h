@@ -103,7 +103,7 @@ struct RunControl {
 };
 
 // What came of a run.
-struct RunResult {
+struct [[nodiscard]] RunResult {
     RunOutcome outcome = RunOutcome::None;
     int error = 0; // errno of the failure, 0 on success
     // The failure was the sync of a target that asked for one

@@ -27,7 +27,7 @@ private:
     friend class RecordBatches<TextRecords>;
 
     // The body and the line end through the writer, as two chunks.
-    bool WriteOne(CharMode mode);
+    [[nodiscard]] bool WriteOne(CharMode mode);
 
     char* m_record;
     std::int32_t m_length;

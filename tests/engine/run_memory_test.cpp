@@ -217,7 +217,7 @@ TEST_F(RunMemoryTest, ShortOfMemoryThroughTheDialogsFrontIsToldInTheState) {
     FixedClock clock;
     StoreJob(Job::Text(420000, 254, CharMode::Digits), GenSettings);
     auto start = [](const std::filesystem::path& file) {
-        SetRunPath(RunParam, file.string());
+        EXPECT_TRUE(SetRunPath(RunParam, file.string()));
         PrepareRun();
     };
     start(dir.File("whole-long-enough-to-be-allocated.txt"));

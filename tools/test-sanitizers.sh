@@ -44,7 +44,10 @@ run() { # NAME FLAGS EXCLUDE CMAKE-ARGS...
 
 which=${1:-all}
 if [[ $which == all || $which == asan ]]; then
-    run asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined" "$exclude"
+    # GCC from 12 on, instrumenting for ASan at -O1, takes the states that
+    # <regex> builds for maybe uninitialized (GCC bug 105616): that warning
+    # is left to the other builds, which see the same code.
+    run asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined -Wno-maybe-uninitialized" "$exclude"
 fi
 if [[ $which == all || $which == tsan ]]; then
     # The threads are the run's helper and verify's maker, both met in

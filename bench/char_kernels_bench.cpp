@@ -1,7 +1,8 @@
 // The character kernels alone, per path and per mode, on one generator
 // block of 312 random state words (as the fill routines hand them over,
-// already in cache), and for comparison the whole fill routines as the
-// engine uses them today, which include regenerating the state.
+// already in cache), and for comparison the whole fill routines as a run
+// calls them, regeneration of the state included, so that a kernel's gain
+// can be weighed against the cost a run pays per character.
 // "ns/char" is the time per character.
 #include <benchmark/benchmark.h>
 
@@ -85,9 +86,9 @@ void BM_Regenerate(benchmark::State& state) {
 }
 BENCHMARK(BM_Regenerate)->ArgName("path")->DenseRange(0, 2);
 
-// Today's fill: a TEXT record of 254 characters per call, or one CSV record
-// of 32 fields of 8, regeneration included.
-void BM_FillToday(benchmark::State& state) {
+// The fill as a run calls it: a TEXT record of 254 characters per call, or
+// one CSV record of 32 fields of 8, regeneration included.
+void BM_Fill(benchmark::State& state) {
     const auto mode = Mode(state.range(0));
     state.SetLabel(kModeNames[mode]);
     const std::uint64_t key[4] = {1, 2, 3, 4};
@@ -115,7 +116,7 @@ void BM_FillToday(benchmark::State& state) {
     }
     SetCharCounter(state, length);
 }
-BENCHMARK(BM_FillToday)->ArgName("mode")->DenseRange(0, 3);
+BENCHMARK(BM_Fill)->ArgName("mode")->DenseRange(0, 3);
 
 } // namespace
 

@@ -1,83 +1,75 @@
+// Written by hand rather than with a JSON library: the objects are flat
+// and small, and the one delicate part, a path that may hold any bytes,
+// needs a rule of its own anyway (see JsonString).
 #include "cli/json_reports.h"
 
-#include <string_view>
+#include <cstdio>
 
-#include "cli/cli_run.h"
-#include "cli/parts.h"
-#include "cli/run_summary.h"
-#include "cli/verify_compare.h"
-#include "engine/digit_groups.h"
+#include "cli/options.h"
 
-std::string DryRunJson(const CliJob& job) {
-    const auto field = [](const char* name, std::int64_t value) {
-        return std::string(",\"") + name + "\":" + std::to_string(value);
-    };
-    std::string json = "{\"command\":";
-    json += job.kind == JobKind::Text ? "\"text\"" : "\"csv\"";
-    json += field("records", job.records);
-    if (job.kind == JobKind::Text) {
-        json += field("length", job.length);
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[0], or 0.
+std::size_t Utf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
     } else {
-        json += field("fields", job.fields);
-        json += field("field_length", job.fieldLength);
+        return 0;
     }
-    json += field("record_length", job.RecordLength());
-    json += field("record_bytes", job.RecordBytes());
-    json += std::string(",\"newline\":") + (job.lineEnd == LineEnd::Lf ? "\"lf\"" : "\"crlf\"");
-    if (job.kind == JobKind::Csv)
-        json += field("header_bytes", job.HeaderBytes());
-    json += field("bytes", job.FileBytes());
-    json += ",\"data_size\":" + JsonString(DataSizeText(job.FileBytes()));
-    if (job.sizeBytes >= 0)
-        json += ",\"size\":{\"given\":" + JsonString(job.sizeText) + field("bytes", job.sizeBytes) +
-                "}";
-    const PartRange part = PartOf(job);
-    if (!part.Whole()) {
-        json += ",\"part\":{\"parts\":" + std::to_string(part.parts);
-        json += field("part", part.part);
-        json += field("first_record", part.firstRecord + 1);
-        json += field("records", part.records);
-        json += field("first_byte", part.firstByte);
-        json += field("last_byte", part.firstByte + part.wholeFileBytes - 1);
-        json += field("bytes", part.bytes);
-        json += "}";
-    }
-    json += ",\"path\":" + JsonString(job.output);
-    return json + "}\n";
+    if (text.size() < length)
+        return 0;
+    if (byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
 }
 
-std::string VerifyJson(const CliJob& job, const VerifyResult& result,
-                       std::optional<std::int64_t> part) {
-    std::string json = "{\"outcome\":" + JsonString(result.outcome);
-    json += ",\"exit_status\":" + std::to_string(result.exitStatus);
-    json += ",\"bytes\":" + std::to_string(result.compared);
-    json += ",\"path\":" + JsonString(job.output);
-    if (part)
-        json += ",\"part\":" + std::to_string(*part);
-    if (result.offset >= 0) {
-        const PartRange part = PartOf(job);
-        const BytePlace place = PlaceOfByte(job, result.offset);
-        json += ",\"difference\":{\"offset\":" + std::to_string(result.offset);
-        // A longer file goes on past the job's last record, and the header
-        // line is before its first: no record or field of the job is there.
-        const bool noRecord = result.outcome == "longer" || place.what == BytePlace::What::Header;
-        json += ",\"record\":" + (noRecord ? std::string("null")
-                                           : std::to_string(part.firstRecord + place.record + 1));
-        if (job.kind == JobKind::Csv) {
-            const bool inField = !noRecord && place.what == BytePlace::What::Character;
-            json +=
-                ",\"field\":" + (inField ? std::to_string(place.field + 1) : std::string("null"));
+} // namespace
+
+std::string JsonString(std::string_view text) {
+    std::string json = "\"";
+    while (!text.empty()) {
+        const unsigned char c = static_cast<unsigned char>(text[0]);
+        std::size_t used = 1;
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += char(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+            json += escaped;
+        } else if (c < 0x80) {
+            json += char(c);
+        } else if (const std::size_t length = Utf8Length(text); length > 0) {
+            json.append(text.substr(0, length));
+            used = length;
+        } else {
+            json += "\\ufffd";
         }
-        json += ",\"expected\":" + JsonString(result.expected);
-        json += ",\"found\":" + JsonString(result.found) + "}";
+        text.remove_prefix(used);
     }
-    if (result.outcome == "error") {
-        std::string error = result.message;
-        if (!error.empty() && error.back() == '\n')
-            error.pop_back();
-        json += ",\"error\":" + JsonString(error);
-    }
-    return json + "}\n";
+    return json + "\"";
 }
 
 std::string UsageErrorJson(const std::string& message) {

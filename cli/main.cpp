@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "cli/cli_run.h"
+#include "cli/job_report.h"
 #include "cli/options.h"
-#include "cli/plan.h"
 #include "cli/verify.h"
 #include "platform/core/system_io.h"
 

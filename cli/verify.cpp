@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_run.h"
+#include "cli/job_report.h"
 #include "cli/json_reports.h"
 #include "cli/parts.h"
 #include "cli/progress_line.h"
 #include "cli/verify_parts.h"
 #include "engine/digit_groups.h"
+#include "engine/job.h"
 #include "platform/core/system_io.h"
 
 namespace {
@@ -123,4 +124,38 @@ int VerifyJob(const CliJob& job) {
     else if ((result.exitStatus != kExitSuccess || !job.quiet) && !WriteReport(result.message))
         return kExitRunFailed;
     return result.exitStatus;
+}
+
+std::string VerifyJson(const CliJob& job, const VerifyResult& result,
+                       std::optional<std::int64_t> part) {
+    std::string json = "{\"outcome\":" + JsonString(result.outcome);
+    json += ",\"exit_status\":" + std::to_string(result.exitStatus);
+    json += ",\"bytes\":" + std::to_string(result.compared);
+    json += ",\"path\":" + JsonString(job.output);
+    if (part)
+        json += ",\"part\":" + std::to_string(*part);
+    if (result.offset >= 0) {
+        const PartRange part = PartOf(job);
+        const BytePlace place = PlaceOfByte(job, result.offset);
+        json += ",\"difference\":{\"offset\":" + std::to_string(result.offset);
+        // A longer file goes on past the job's last record, and the header
+        // line is before its first: no record or field of the job is there.
+        const bool noRecord = result.outcome == "longer" || place.what == BytePlace::What::Header;
+        json += ",\"record\":" + (noRecord ? std::string("null")
+                                           : std::to_string(part.firstRecord + place.record + 1));
+        if (job.kind == JobKind::Csv) {
+            const bool inField = !noRecord && place.what == BytePlace::What::Character;
+            json +=
+                ",\"field\":" + (inField ? std::to_string(place.field + 1) : std::string("null"));
+        }
+        json += ",\"expected\":" + JsonString(result.expected);
+        json += ",\"found\":" + JsonString(result.found) + "}";
+    }
+    if (result.outcome == "error") {
+        std::string error = result.message;
+        if (!error.empty() && error.back() == '\n')
+            error.pop_back();
+        json += ",\"error\":" + JsonString(error);
+    }
+    return json + "}\n";
 }

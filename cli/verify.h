@@ -3,6 +3,10 @@
 // the set of parts verify_parts.h's; this is what the user is told.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "cli/options.h"
 #include "cli/verify_compare.h"
 
@@ -17,3 +21,14 @@
 // exist differs. Exit 2 when a file could not be read, else 1 when a part
 // differs, else 0.
 int VerifyJob(const CliJob& job);
+
+// verify's result as JSON, for standard output: outcome ("match",
+// "differs", "shorter", "longer" or "error"), exit_status, bytes compared,
+// path, and for a difference a "difference" object: offset (from 0),
+// record (of the whole job, from 1), field (CSV; null on a comma or line
+// end, absent for TEXT), expected and found (the bytes shown, as text with
+// non-UTF-8 bytes as U+FFFD); for an error, "error". With part (a check of
+// every part's file), the part's number after the path, and the outcome
+// of a part whose file does not exist is "missing".
+std::string VerifyJson(const CliJob& job, const VerifyResult& result,
+                       std::optional<std::int64_t> part = std::nullopt);

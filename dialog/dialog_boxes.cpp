@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "dialog/morvane_dlg.h"
+#include "dialog_front/run_front.h"
 #include "engine/digit_groups.h"
 #include "engine/job_defaults.h"
-#include "engine/run_front.h"
 
 namespace {
 

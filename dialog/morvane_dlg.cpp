@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "dialog_front/run_front.h"
 #include "engine/job_defaults.h"
-#include "engine/run_front.h"
 
 namespace {
 

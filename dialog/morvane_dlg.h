@@ -14,7 +14,7 @@
 // The timer that watches a run.
 constexpr UINT_PTR RUN_TIMER_ID = 100;
 // The most characters a count or length field takes. (The path fields
-// take kRunPathChars, the run record's limit: engine/run_front.h.)
+// take kRunPathChars, the run record's limit: dialog_front/run_front.h.)
 constexpr UINT kNumberFieldChars = 10;
 
 class CMorvaneDlg : public CDialogEx {

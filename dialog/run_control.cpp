@@ -1,5 +1,5 @@
 // Starting a run, watching it and telling how it ended. The dialog never
-// waits for the worker: it polls the engine's run state on a timer, and
+// waits for the worker: it polls the front's run state on a timer, and
 // RunState.active (set before the worker starts, cleared as its last act)
 // rather than RunState.running decides whether a run is still going, so a
 // worker that has not yet opened its file is not taken for finished. The
@@ -14,10 +14,10 @@
 
 #include "dialog/file_reasons.h"
 #include "dialog/morvane_dlg.h"
+#include "dialog_front/gen_settings.h"
+#include "dialog_front/run_front.h"
 #include "engine/digit_groups.h"
-#include "engine/gen_settings.h"
 #include "engine/job.h"
-#include "engine/run_front.h"
 #include "platform/core/crt.h"
 #include "platform/core/file_errors.h"
 #include "platform/core/run_files.h"
@@ -161,8 +161,8 @@ void CMorvaneDlg::StartRun(bool textShape) {
     PrepareRun();
     // A run stopped before its open (a FIFO that no one read) wrote
     // nothing; the last run's bytes are not this one's.
-    RunState.bytesWritten = 0;
-    if (!platform::StartWorker(textShape ? TextRunThread : CsvRunThread, &RunParam)) {
+    RunState.bytesHandedOver = 0;
+    if (!platform::StartWorker(textShape ? TextWorkerRoutine : CsvWorkerRoutine, &RunParam)) {
         RunState.active.store(0);
         SetProgressBarState(TaskbarState::None);
         ShowBox(DialogMoment::WorkerNotStarted);
@@ -227,7 +227,7 @@ void CMorvaneDlg::ShowRunEnd() {
     if (outcome == RunOutcome::Stopped) {
         // Everything handed over was written out before the close, and
         // the file ends on a whole record.
-        const std::int64_t bytes = RunState.bytesWritten;
+        const std::int64_t bytes = RunState.bytesHandedOver;
         const std::int64_t records = m_runRecordBytes > 0 ? bytes / m_runRecordBytes : 0;
         more += '\n';
         more +=
@@ -241,7 +241,7 @@ std::int64_t CMorvaneDlg::BytesInFileAfterRun(RunOutcome outcome) {
     // write the bytes handed over include those that never reached the
     // file, and only the file's size tells (not that of a device).
     if (outcome == RunOutcome::Stopped)
-        return RunState.bytesWritten;
+        return RunState.bytesHandedOver;
     if (outcome == RunOutcome::DiskFull || outcome == RunOutcome::WriteFailed)
         return RunState.bytesInFile;
     return -1;

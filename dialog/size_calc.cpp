@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "dialog/morvane_dlg.h"
+#include "dialog_front/gen_settings.h"
 #include "engine/digit_groups.h"
-#include "engine/gen_settings.h"
 #include "engine/job.h"
 #include "engine/number_text.h"
 #include "platform/core/crt.h"

@@ -83,6 +83,33 @@ bool CsvRecords::WriteOne(CharMode mode) {
     return true;
 }
 
+StraddlerCut CsvRecords::CutAt(std::int64_t room) const {
+    // Field j takes [j u, j u + n), its separator (or the line end after the
+    // last field) the bytes after it; chunk ends rise with the chunks, so
+    // the chunk written on its own is the first whose end reaches room.
+    const std::int64_t n = m_length;
+    const std::int64_t u = n + 1;
+    const std::int64_t j =
+        room <= n ? 0 : (room - n + u - 1) / u; // first field ending at room or later
+    if (j >= m_fields)
+        return {(m_fields - 1) * u + n, m_lineEndBytes};
+    if (j >= 1 && j * u >= room)
+        return {j * u - 1, 1}; // the separator before field j
+    return {j * u, n};
+}
+
+bool CsvRecords::HandMade(const char* made) {
+    const std::int32_t n = m_length;
+    for (std::int64_t j = 1; j <= m_fields; ++j, made += n + 1) {
+        if (!Hand(made, n))
+            return false;
+        if (!(j == m_fields ? Hand(kLineEnd + 2 - m_lineEndBytes, std::int32_t(m_lineEndBytes))
+                            : Hand(kSeparator, 1)))
+            return false;
+    }
+    return true;
+}
+
 bool CsvRecords::WriteHeader() {
     // The names gather in the scratch area, which is handed over whenever
     // it cannot take another name with its separator.

@@ -20,6 +20,12 @@ public:
     // into the scratch area, then laid out with their separators.
     void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const;
 
+    // How WriteOne's chunks of a record begun with room bytes left in the
+    // block (room <= RecordBytes()) meet the flush: each chunk is staged
+    // while it ends before the block does, and the first that does not is
+    // written on its own.
+    StraddlerCut CutAt(std::int64_t room) const;
+
     // The header line, "f1,f2,...,fN" and the line end, through the
     // writer in pieces (a record's worth of fields may be a long line);
     // false when a write failed.
@@ -31,6 +37,9 @@ private:
     // Each field, separator and line end through the writer as a chunk of
     // its own.
     [[nodiscard]] bool WriteOne(CharMode mode);
+    // The record made already at made, through the writer as WriteOne
+    // hands its chunks.
+    [[nodiscard]] bool HandMade(const char* made);
 
     std::int32_t m_length;
     std::int64_t m_fields;

@@ -9,23 +9,12 @@
 // from another, and T is whatever makes them add up to the group. Moving
 // on costs a fraction of making, so later parts are smaller.
 //
-// The stretches (MakeAhead): a block is the most a run can make ahead,
-// since its bytes are made where they are written and the write calls are
-// those of staging. A stretch of a block's records divided by the threads
-// gives every thread the same share of each block (any run of N whole
-// stretches holds one of each thread), but a jump costs what making some
-// 0.7 MB does, so no stretch is shorter than kLeastStretchBytes: beyond
-// the threads that fills, a block keeps only that many of them busy (see
-// README, Throughput). A stretch is a whole number of 312-draw blocks of
-// the generator, so that one jump fits every thread at every stretch.
-//
 // Nothing here lets an exception out: the helpers, their threads and the
 // numbers of the cuts are set up front, and what cannot be had (memory, a
 // thread) only leaves the run fewer threads.
 #include "engine/group_maker.h"
 
 #include <algorithm>
-#include <numeric>
 
 GroupMaker::~GroupMaker() = default;
 
@@ -97,84 +86,5 @@ void GroupMaker::Cuts(std::int64_t count, int parts) {
         const std::int64_t from = cuts[std::size_t(p)] + least;
         const std::int64_t to = count - least * (parts - 1 - p);
         cuts[std::size_t(p) + 1] = p == parts - 1 ? count : std::clamp(wanted, from, to);
-    }
-}
-
-bool GroupMaker::LayOut(std::int64_t first, std::int64_t draws, std::int64_t recordBytes,
-                        const Mt19937_64& generator, std::int64_t blockRecords, std::int64_t left) {
-    if (m_threads < 2 || draws <= 0 || recordBytes <= 0)
-        return false;
-    // Records per stretch: a share of a block, at least
-    // m_leastStretchBytes, and a whole number of the generator's 312-word
-    // blocks. No more threads are started than the run has stretches.
-    const std::int64_t unit = kMt64StateWords / std::gcd(draws, std::int64_t(kMt64StateWords));
-    const std::int64_t least = (m_leastStretchBytes + recordBytes - 1) / recordBytes;
-    auto stretchFor = [&](std::int64_t makers) {
-        const std::int64_t stretch =
-            std::max<std::int64_t>({1, (blockRecords + makers - 1) / makers, least});
-        return (stretch + unit - 1) / unit * unit;
-    };
-    const std::int64_t stretches = (left + stretchFor(m_threads) - 1) / stretchFor(m_threads);
-    const int wanted = int(std::min<std::int64_t>(m_threads, stretches));
-    if (wanted < 2)
-        return false;
-    const std::size_t helpers = StartHelpers(wanted);
-    if (helpers == 0)
-        return false;
-    try {
-        m_place.assign(helpers + 1, Place{});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    m_makers = int(helpers) + 1;
-    m_stretch = stretchFor(m_makers);
-    m_draws = draws;
-    m_origin = first;
-    const std::uint64_t stretchBlocks =
-        std::uint64_t(m_stretch) * std::uint64_t(draws) / kMt64StateWords;
-    m_next.Set(stretchBlocks);
-    m_pass.Set(stretchBlocks * std::uint64_t(m_makers - 1));
-    m_chain = generator;
-    m_chainAt = first;
-    return true;
-}
-
-std::int64_t GroupMaker::NextOf(int t, std::int64_t r) const {
-    const std::int64_t k = (r - m_origin) / m_stretch;
-    const int owner = int(k % m_makers);
-    if (owner == t)
-        return r;
-    return m_origin + (k + (t - owner + m_makers) % m_makers) * m_stretch;
-}
-
-void GroupMaker::Catch(std::int64_t first, std::int64_t end, const Mt19937_64& generator) {
-    for (int t = 0; t < m_makers; ++t) {
-        Place& place = m_place[std::size_t(t)];
-        const std::int64_t want = NextOf(t, first);
-        if (place.at == want || (place.at < 0 && want > end))
-            continue;
-        Mt19937_64& mine = Generator(t);
-        if (want == first) {
-            mine = generator;
-        } else if (place.at < 0 && want >= m_chainAt) {
-            // Placed for the first time: at the start of one of its
-            // stretches, which the chain reaches one stretch at a time.
-            while (m_chainAt < want) {
-                m_chain.Jump(m_next);
-                m_chainAt += m_stretch;
-            }
-            mine = m_chain;
-        } else {
-            // The run's generator drew for records that were this thread's
-            // (a record across the end of a block), and its next stretch
-            // starts further on.
-            mine = generator;
-            const std::uint64_t distance = std::uint64_t(want - first) * std::uint64_t(m_draws);
-            if (distance == m_pass.Draws())
-                mine.Jump(m_pass);
-            else
-                mine.Jump(distance);
-        }
-        place.at = want;
     }
 }

@@ -2,8 +2,8 @@
 // a job is held to: the dialog opens with these texts, morvane-cli fills
 // in what is not given with them and tells them in its help, and the
 // run's checks and the front ends' refusals use the same figures. The
-// program-start values of GenSettings are not these (gen_settings.h says
-// why).
+// program-start values of the dialog's GenSettings are not these
+// (dialog_front/gen_settings.h says why).
 #pragma once
 
 #include <cstdint>

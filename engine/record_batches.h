@@ -4,20 +4,24 @@
 // thread when large), and any other record goes to the writer chunk by chunk
 // (Records::WriteOne), so the file gets the same write calls either way.
 // Looking ahead for records of the same mode reads the next record's mode
-// a little early, never out of order. A run of one fixed mode makes all
-// the records that its block holds at once, ahead of the progress steps,
-// and a batch then only hands over the records made for it: the threads
-// get long stretches whatever the steps, and the file its bytes and write
-// calls and the run its steps exactly as before. Internal to the run.
+// a little early, never out of order. A run of one fixed mode has all the
+// records that its block holds made at once, ahead of the progress steps
+// (on every making thread, ahead of the writer: stretch_maker.h), and a
+// batch then only hands over the records made for it: the threads get
+// long stretches whatever the steps, and the file its bytes and write
+// calls and the run its steps as if each batch were made in turn.
+// Internal to the run.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 
 #include "engine/char_mode.h"
 #include "engine/group_maker.h"
 #include "engine/record_making.h"
+#include "engine/stretch_maker.h"
 
 // What a record writer's batch did: how many records it wrote whole, and
 // whether it ended on a failed write (errno tells why).
@@ -84,8 +88,8 @@ inline constexpr std::int64_t kGroupBytesWhileWriting = 2 << 20;
 template <class Records> class RecordBatches {
 public:
     RecordBatches(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode)
-        : m_output(output), m_modes(modes, fixedMode, output),
-          m_group(output.makers, output.leastStretchBytes) {}
+        : m_output(output), m_modes(modes, fixedMode, output), m_group(output.makers),
+          m_stretches(output.makers, output.leastStretchBytes) {}
 
     // Writes the next records, at least one and at most max; a stop
     // request ends the batch on a whole record.
@@ -116,7 +120,10 @@ public:
             std::int64_t limit =
                 recordBytes > 0 ? std::min(RecordsThatFit(recordBytes), max - done) : 0;
             if (limit < 1) {
-                if (!records.WriteOne(mode))
+                // The record the block ends in, made ahead with the block
+                // when the making threads have it.
+                if (!(m_stretches.Active() ? records.HandMade(m_stretches.Straddler())
+                                           : records.WriteOne(mode)))
                     return {done, false};
                 ++m_drawn;
                 ++m_handed;
@@ -127,9 +134,17 @@ public:
                 // Every record the block holds, up to the run's last.
                 const std::int64_t room = RecordsThatFit(recordBytes);
                 const std::int64_t count = std::min(room, m_output.records - m_handed);
-                m_group.MakeAhead(records, writer.Reserve(std::int32_t(recordBytes)), m_drawn,
-                                  count, mode, m_output.generator, m_scratch,
-                                  writer.Capacity() / recordBytes, m_output.records - m_handed);
+                if (!m_stretches.Tried())
+                    m_stretches.Start(records, mode, writer, m_output.generator, m_drawn, count,
+                                      m_output.records - m_handed);
+                if (m_stretches.Active()) {
+                    [[maybe_unused]] const BlockPlan plan = m_stretches.TakeBlock();
+                    assert(plan.first == m_drawn && plan.count == count &&
+                           plan.start == writer.Capacity() - writer.Room());
+                } else {
+                    records.Make(Maker{&m_output.generator, m_scratch},
+                                 writer.Reserve(std::int32_t(recordBytes)), count, mode);
+                }
                 m_drawn += count;
                 m_ahead = count;
                 continue;
@@ -176,6 +191,7 @@ private:
 
     ModeReader m_modes;
     GroupMaker m_group;
+    StretchMaker m_stretches;
     std::int64_t m_handed = 0; // records handed to the writer, or passed over
     std::int64_t m_drawn = 0;  // records drawn for (made, of a mode)
     std::int64_t m_ahead = 0;  // records made in the block beyond those handed over

@@ -65,6 +65,15 @@ inline constexpr char kSeparator[1] = {','};
 // stay in the first-level cache.
 inline constexpr std::int64_t kScratchBytes = 16384;
 
+// Where the chunks of a record that does not fit in what is left of its
+// block meet the flush: its first before bytes are staged in the block,
+// the next alone bytes are written on their own by the flush, and the
+// rest is staged at the start of the next block.
+struct StraddlerCut {
+    std::int64_t before;
+    std::int64_t alone;
+};
+
 // What one thread needs to make records: a generator and a scratch area.
 struct Maker {
     Mt19937_64* generator;

@@ -17,11 +17,12 @@
 // the staging writer would stage a record whole, its bytes are made in the
 // block itself (the writer's write calls stay exactly those of staging
 // chunk by chunk), on every core the run may use, while a thread of its
-// own writes the block filled before. A run of one fixed mode makes its
-// whole block ahead of the progress steps, in stretches that each making
-// thread reaches by a jump (group_maker.h), and the record loop then hands
-// over per step what was made, so a stop asked for at a step still ends
-// the file there. A run whose modes come from a source makes no further
+// own writes the block filled before. A run of one fixed mode has its
+// records made ahead of the progress steps and of the writer, in stretches
+// that each making thread reaches by a jump, straight into the blocks the
+// loop will stage next (stretch_maker.h); the record loop then hands over
+// per step what was made, so a stop asked for at a step still ends the
+// file there. A run whose modes come from a source makes no further
 // than the next step, so a mode changed at a step applies from the next
 // record, and each record's mode is still read once and in record order,
 // only a little before its characters are made.

@@ -5,8 +5,9 @@
 // A run owns everything it works with for its duration: its generator, its
 // staging writer, its file. Two runs, on two threads of one process, share
 // nothing but what their callers hand to both. The dialog's process-wide
-// records (run_front.h) are a front over this entry, and so is every other
-// front end: morvane-cli, verify and the part runs call it with values.
+// records (dialog_front/run_front.h) are a front over this entry, and so is
+// every other front end: morvane-cli, verify and the part runs call it with
+// values.
 #pragma once
 
 #include <array>

@@ -100,13 +100,50 @@ StagingWriter::~StagingWriter() {
 }
 
 void StagingWriter::ReleaseBlocks() {
-    std::free(m_buffer);
-    std::free(m_spare);
-    std::free(m_chunk);
+    for (int i = 0; i < m_ringSize; ++i)
+        std::free(m_ring[i]);
+    std::fill(std::begin(m_ring), std::end(m_ring), nullptr);
+    m_ringSize = 0;
+    m_current = 0;
     m_buffer = nullptr;
-    m_spare = nullptr;
+    std::free(m_chunk);
     m_chunk = nullptr;
     m_chunkCapacity = 0;
+}
+
+void StagingWriter::NextBlock() {
+    ++m_blocksBegun;
+    m_current = (m_current + 1) % m_ringSize;
+    m_buffer = m_ring[m_current];
+}
+
+void StagingWriter::Written(std::int64_t n) {
+    m_blocksWritten.store(n + 1, std::memory_order_release);
+    if (m_watcher)
+        m_watcher->OnBlockWritten();
+}
+
+int StagingWriter::SetRing(int blocks) {
+    if (!m_initialized)
+        SetUp();
+    if (!m_buffer)
+        return 0;
+    blocks = std::clamp(blocks, 1, kMostBlocks);
+    // New blocks go in after the block in hand, so that the one its
+    // writer thread may still be writing comes round last.
+    while (m_ringSize < blocks) {
+        void* block = m_allocator ? m_allocator(std::size_t(m_capacity))
+                                  : AllocateBlock(std::size_t(m_capacity));
+        if (!block)
+            break;
+        for (int i = m_ringSize; i > m_current + 1; --i)
+            m_ring[i] = m_ring[i - 1];
+        m_ring[m_current + 1] = static_cast<char*>(block);
+        ++m_ringSize;
+    }
+    m_ringSet = true;
+    m_ringBase = ((m_current - m_blocksBegun) % m_ringSize + m_ringSize) % m_ringSize;
+    return m_ringSize;
 }
 
 std::int32_t StagingWriter::Settle() {
@@ -123,14 +160,15 @@ std::int32_t StagingWriter::Settle() {
 bool StagingWriter::HandOver(int fd, const char* chunk, std::int32_t count) {
     if (!m_writeBehind || m_behindFailed || count > kBehindChunk || !m_writer.Available())
         return false;
-    if (!m_spare) {
-        void* block = m_allocator ? m_allocator(std::size_t(m_capacity))
-                                  : AllocateBlock(std::size_t(m_capacity));
+    if (m_ringSize < 2) {
+        void* block = m_ringSet     ? nullptr
+                      : m_allocator ? m_allocator(std::size_t(m_capacity))
+                                    : AllocateBlock(std::size_t(m_capacity));
         if (!block) {
             m_behindFailed = true;
             return false;
         }
-        m_spare = static_cast<char*>(block);
+        m_ring[m_ringSize++] = static_cast<char*>(block);
     }
     if (count > m_chunkCapacity) {
         const std::int32_t size = std::max<std::int32_t>(count, 4096);
@@ -146,15 +184,17 @@ bool StagingWriter::HandOver(int fd, const char* chunk, std::int32_t count) {
     const char* staged = m_buffer;
     const std::int32_t stagedBytes = m_pending;
     const std::int64_t number = ++m_handOvers;
-    m_writer.Start([this, fd, staged, stagedBytes, count, number] {
-        if (WriteAll(fd, staged, stagedBytes) && WriteAll(fd, m_chunk, count))
+    const std::int64_t block = m_blocksBegun;
+    m_writer.Start([this, fd, staged, stagedBytes, count, number, block] {
+        if (WriteAll(fd, staged, stagedBytes) && WriteAll(fd, m_chunk, count)) {
             m_handOversWritten.store(number, std::memory_order_release);
-        else
+            Written(block);
+        } else {
             m_handOverFailure.store(errno != 0 ? errno : EIO, std::memory_order_release);
+        }
     });
-    m_buffer = m_spare;
-    m_spare = const_cast<char*>(staged);
     m_pending = 0;
+    NextBlock();
     return true;
 }
 
@@ -168,6 +208,9 @@ void StagingWriter::SetUp() {
             m_allocator ? m_allocator(std::size_t(size)) : AllocateBlock(std::size_t(size));
         if (block) {
             m_buffer = static_cast<char*>(block);
+            m_ring[0] = m_buffer;
+            m_ringSize = 1;
+            m_current = 0;
             return;
         }
     }
@@ -207,10 +250,14 @@ std::int32_t StagingWriter::Write(int fd, const void* data, std::int32_t count) 
     if (HandOver(fd, bytes, count))
         return count;
     const std::int32_t staged = m_pending;
+    const char* block = m_buffer;
+    const std::int64_t number = m_blocksBegun;
     m_pending = 0;
-    if (!WriteAll(fd, m_buffer, staged))
+    NextBlock();
+    if (!WriteAll(fd, block, staged) || !WriteAll(fd, bytes, count))
         return -1;
-    return WriteAll(fd, bytes, count) ? count : -1;
+    Written(number);
+    return count;
 }
 
 char* StagingWriter::Reserve(std::int32_t count) {
@@ -260,6 +307,10 @@ std::int32_t StagingWriter::Close(int fd, bool sync) {
     m_initialized = false;
     m_pending = 0;
     ReleaseBlocks();
+    m_ringSet = false;
+    m_ringBase = 0;
+    m_blocksBegun = 0;
+    m_blocksWritten.store(0, std::memory_order_relaxed);
     m_behindFailed = false;
     m_handOvers = 0;
     m_handOversWritten.store(0, std::memory_order_relaxed);

@@ -4,7 +4,10 @@
 // have staged them, which saves copying them there. With write-behind a
 // flush in the middle of a run hands the full block to a writer thread and
 // staging goes on in a second block, so that making the next bytes and
-// writing the last ones overlap; the write calls stay the same.
+// writing the last ones overlap; the write calls stay the same. A run that
+// makes its bytes ahead of the staging point may have the writer take its
+// blocks in turn from a ring of more blocks (SetRing), and make into the
+// blocks that come next while the writer thread writes.
 #pragma once
 
 #include <atomic>
@@ -127,6 +130,45 @@ public:
     // Used from the next block set-up on (null: AllocateBlock).
     void SetAllocator(Allocator allocator) { m_allocator = allocator; }
 
+    // The blocks of a run are numbered from 0 in the order they are staged:
+    // block n is the one staged in after n flushes that write a whole block
+    // (a Write that does not fit; Flush and Close end the run's staging).
+    //
+    // The most blocks a ring holds.
+    static constexpr int kMostBlocks = 64;
+    // Makes the writer take its blocks in turn from a ring of blocks
+    // blocks (at most kMostBlocks) of the block's size, setting up the
+    // block first as Write does if this run has none: block n is staged in
+    // at BlockMemory(n) from then on, each block's memory is that of the
+    // block blocks before it, and the ring no longer grows on its own.
+    // Returns the blocks the ring holds (fewer than asked when memory is
+    // short; 0 without a block). Without it the writer has its block and,
+    // with write-behind, a second one. Until Close.
+    int SetRing(int blocks);
+    // Where block n is staged, for a ring that SetRing set: the same memory
+    // for blocks n and n + ring size. Its bytes may be made there once
+    // block n - ring size has been written (n < BlocksWritten() + ring
+    // size); may be called from any thread.
+    char* BlockMemory(std::int64_t n) const {
+        return m_ring[std::size_t((m_ringBase + n) % m_ringSize)];
+    }
+    // The number of the block being staged in.
+    std::int64_t BlockInHand() const { return m_blocksBegun; }
+    // Blocks written whole so far in this run, with what followed each in
+    // the same flush (read without waiting).
+    std::int64_t BlocksWritten() const { return m_blocksWritten.load(std::memory_order_acquire); }
+    // Told, on the thread that wrote it, each time a block has been
+    // written whole.
+    class Watcher {
+    public:
+        virtual void OnBlockWritten() = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    // Until set again (null: nobody); only while no hand-over is in hand.
+    void SetWatcher(Watcher* watcher) { m_watcher = watcher; }
+
     bool Initialized() const { return m_initialized; }
     bool HasBlock() const { return m_buffer != nullptr; }
     // The size of the last block asked for; kept after Close.
@@ -139,6 +181,10 @@ private:
     // Hands the staged bytes and chunk to the writer thread; false (nothing
     // done) when write-behind cannot take them.
     bool HandOver(int fd, const char* chunk, std::int32_t count);
+    // Moves staging on to the next block of the ring.
+    void NextBlock();
+    // Block n has been written whole.
+    void Written(std::int64_t n);
     void ReleaseBlocks();
 
     // Writes all of data[0..count), paced when a pace is set.
@@ -152,12 +198,22 @@ private:
     std::int32_t m_capacity = 0;
     std::int32_t m_pending = 0;
 
-    // Write-behind: the block being written (or free again), the copy of
-    // the chunk that follows it, the writer thread and what it reports.
+    // The blocks staged in turn: m_buffer is m_ring[m_current]. One block,
+    // or with write-behind two; a run's ring (SetRing) holds more.
+    char* m_ring[kMostBlocks] = {};
+    int m_ringSize = 0;
+    int m_current = 0;
+    bool m_ringSet = false;         // by SetRing: it grows no more
+    std::int64_t m_ringBase = 0;    // m_ring[(m_ringBase + n) % m_ringSize] stages block n
+    std::int64_t m_blocksBegun = 0; // the number of the block in hand
+    std::atomic<std::int64_t> m_blocksWritten{0};
+    Watcher* m_watcher = nullptr;
+
+    // Write-behind: the copy of the chunk that follows the block being
+    // written, the writer thread and what it reports.
     bool m_writeBehind = false;
     bool m_behindFailed = false; // no second block this run: flushes are made here
     bool m_syncFailed = false;
-    char* m_spare = nullptr;
     char* m_chunk = nullptr;
     std::int32_t m_chunkCapacity = 0;
     std::int64_t m_handOvers = 0;

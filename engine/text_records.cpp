@@ -46,7 +46,11 @@ void TextRecords::Make(Maker maker, char* at, std::int64_t count, CharMode mode)
 
 bool TextRecords::WriteOne(CharMode mode) {
     m_output.generator.FillRecord(m_record, m_length, mode);
+    return HandMade(m_record);
+}
+
+bool TextRecords::HandMade(const char* made) {
     // The whole record counts once its body is handed over.
-    return m_output.Hand(m_record, m_length, m_recordBytes) &&
+    return m_output.Hand(made, m_length, m_recordBytes) &&
            m_output.Hand(kLineEnd + 2 - m_lineEndBytes, std::int32_t(m_lineEndBytes), 0);
 }

@@ -23,11 +23,23 @@ public:
     // count whole records of one mode at at.
     void Make(Maker maker, char* at, std::int64_t count, CharMode mode) const;
 
+    // How WriteOne's chunks of a record begun with room bytes left in the
+    // block (room <= RecordBytes()) meet the flush: the body is staged when
+    // it fits, and the first chunk that does not is written on its own.
+    StraddlerCut CutAt(std::int64_t room) const {
+        if (m_length < room)
+            return {m_length, m_lineEndBytes};
+        return {0, m_length};
+    }
+
 private:
     friend class RecordBatches<TextRecords>;
 
     // The body and the line end through the writer, as two chunks.
     [[nodiscard]] bool WriteOne(CharMode mode);
+    // The record made already at made, through the writer as WriteOne
+    // hands its chunks.
+    [[nodiscard]] bool HandMade(const char* made);
 
     char* m_record;
     std::int32_t m_length;

@@ -682,8 +682,10 @@ TEST_F(CliProcessTest, ProgressLineFitsTheTerminalAndFollowsItsWidth) {
         EXPECT_TRUE(Contains(lines.back(), "#] 100%")) << lines.back();
     }
 
-    // A run whose steps (one a hundredth) come a few times a second.
-    const std::vector<std::string> longRun = {"text", "--records", "50000000", "-"};
+    // A run whose steps (one a hundredth) come a few times a second: on
+    // one making thread, which many cores would not shorten to a moment.
+    const std::vector<std::string> longRun = {"text",      "--records", "50000000",
+                                              "--threads", "1",         "-"};
     Terminal terminal(120);
     CliProcess process(longRun, {null, terminal.Slave()});
     ASSERT_TRUE(WaitFor([&] { return !DrawnLines(terminal.ShownSoFar()).empty(); }));
@@ -709,8 +711,10 @@ TEST_F(CliProcessTest, ProgressInALogIsAPlainLineEveryFewSeconds) {
     const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(logFd, 0);
     // Steps (one a hundredth) a few times a second, for more than the
-    // few seconds between two lines.
-    CliProcess process({"text", "--records", "200000000", "--progress", "-"}, {null, logFd});
+    // few seconds between two lines (on one making thread, which many
+    // cores would not shorten to a moment).
+    CliProcess process({"text", "--records", "200000000", "--threads", "1", "--progress", "-"},
+                       {null, logFd});
     const std::regex line("morvane-cli: +[0-9]+%  [0-9,]+ bytes  [0-9.]+ MB/s  ETA [0-9:]+\n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::regex_search(ReadFile(log), line)) {

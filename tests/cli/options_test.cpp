@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_run.h"
+#include "cli/job_report.h"
 #include "cli/options.h"
 #include "engine/digit_groups.h"
 #include "parse_args.h"

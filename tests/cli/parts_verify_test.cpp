@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_run.h"
-#include "cli/json_reports.h"
+#include "cli/job_report.h"
 #include "cli/options.h"
 #include "cli/parts.h"
 #include "cli/verify.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/job_report.h"
 #include "cli/options.h"
 #include "cli/parts.h"
-#include "cli/plan.h"
 #include "parse_args.h"
 
 namespace {

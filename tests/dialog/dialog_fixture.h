@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "dialog/morvane_dlg.h"
-#include "engine/gen_settings.h"
-#include "engine/run_front.h"
+#include "dialog_front/gen_settings.h"
+#include "dialog_front/run_front.h"
 #include "platform/qt/qt_access.h"
-#include "shared_state.h"
+#include "tests/dialog_front/shared_state.h"
 
 struct RecordedBox {
     std::string text;

@@ -478,7 +478,7 @@ private slots:
         const std::uintmax_t size = std::filesystem::file_size(path);
         QVERIFY(size > 0 && size < std::uintmax_t(9999999) * 1002);
         QCOMPARE(size % 1002, std::uintmax_t(0));
-        QCOMPARE(std::uintmax_t(RunState.bytesWritten), size);
+        QCOMPARE(std::uintmax_t(RunState.bytesHandedOver), size);
         const std::string told = "作成を中止しました\n" + DigitGroups(std::int64_t(size / 1002)) +
                                  " レコード、" + DigitGroups(std::int64_t(size)) +
                                  " バイトを書き込みました";
@@ -1085,7 +1085,7 @@ private slots:
         f.setText(IDC_TEXT_PATH, fifo);
         f.yesNoAnswer = IDYES;
         // What an earlier run left; this run has written nothing.
-        RunState.bytesWritten = 123456;
+        RunState.bytesHandedOver = 123456;
 
         std::atomic<bool> returned{false};
         std::atomic<bool> rescued{false};

@@ -228,6 +228,59 @@ TEST_F(FilesOnEveryPathTest, FilesAreTheSameOnOneTwoSevenAndSixtyFourThreads) {
     }
 }
 
+// Where each record lies in the blocks ahead is worked out before the
+// loop stages it, from how the writer stages a record that does not fit
+// in what is left of its block. Shapes that end their blocks on every
+// kind of chunk (a TEXT line end, a CSV separator, a field, a line end
+// of one byte) and begin them behind a header make, on 3 and 64 threads,
+// exactly the writes and the file of one thread.
+TEST_F(FilesOnEveryPathTest, WritesAreThoseOfOneThreadWhereverABlockEnds) {
+    struct Shape {
+        const char* name;
+        Job job;
+    };
+    auto csv = [](std::int64_t count, std::int64_t fields, std::int64_t length, bool header,
+                  LineEnd lineEnd) {
+        Job job = Job::Csv(count, fields, length, CharMode::Alphanumeric);
+        job.header = header;
+        job.lineEnd = lineEnd;
+        return job;
+    };
+    Job lf = Job::Text(600000, 7, CharMode::Digits);
+    lf.lineEnd = LineEnd::Lf;
+    const std::vector<Shape> shapes = {
+        // 8,000 records of 250 fill a block to the byte: each block ends
+        // in the line end of its last record.
+        {"TEXT 248", Job::Text(40000, 248, CharMode::Letters)},
+        {"TEXT 7 LF", lf},
+        {"CSV 40 x 1, header, LF", csv(200000, 40, 1, true, LineEnd::Lf)},
+        {"CSV 7 x 13, header", csv(200000, 7, 13, true, LineEnd::CrLf)},
+    };
+    target.largestBlock = 2000000;
+    target.leastStretchBytes = 50000;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<unsigned int> oneThread;
+        std::string file;
+        for (const std::int32_t threads : {1, 3, 64}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            target.makingThreads = threads;
+            WriteLog log;
+            RunInto(shape.job, dir.File("file"));
+            ASSERT_EQ(result.outcome, RunOutcome::Success);
+            if (threads == 1) {
+                oneThread = log.Counts();
+                file = ReadFile(dir.File("file"));
+                ASSERT_EQ(std::int64_t(file.size()), shape.job.FileBytes());
+                ASSERT_GT(oneThread.size(), 3u);
+                continue;
+            }
+            EXPECT_EQ(log.Counts(), oneThread);
+            EXPECT_TRUE(ReadFile(dir.File("file")) == file);
+        }
+    }
+}
+
 // The golden files were made before any vector path existed.
 TEST_F(FilesOnEveryPathTest, GoldenFilesOnEveryPath) {
     FixedClock clock;

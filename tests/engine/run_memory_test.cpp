@@ -15,10 +15,10 @@
 #include <new>
 #include <string>
 
-#include "../dialog/shared_state.h"
-#include "engine/gen_settings.h"
-#include "engine/run_front.h"
+#include "dialog_front/gen_settings.h"
+#include "dialog_front/run_front.h"
 #include "engine_test_support.h"
+#include "tests/dialog_front/shared_state.h"
 
 namespace {
 
@@ -231,7 +231,7 @@ TEST_F(RunMemoryTest, ShortOfMemoryThroughTheDialogsFrontIsToldInTheState) {
         PrepareRun();
     };
     start(dir.File("whole-long-enough-to-be-allocated.txt"));
-    TextRunThread(&RunParam);
+    TextWorkerRoutine(&RunParam);
     ASSERT_EQ(RunState.outcome, RunOutcome::Success);
     const std::string expected = ReadFile(dir.File("whole-long-enough-to-be-allocated.txt"));
 
@@ -241,7 +241,7 @@ TEST_F(RunMemoryTest, ShortOfMemoryThroughTheDialogsFrontIsToldInTheState) {
         file, expected,
         [&](const std::filesystem::path&) {
             PrepareRun();
-            TextRunThread(&RunParam);
+            TextWorkerRoutine(&RunParam);
         },
         [] {
             EXPECT_EQ(RunState.active.load(), 0);

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tree"
 cp "$root/CONTRIBUTING.md" "$work/tree/"
-for d in engine cli dialog platform app res installer; do cp -r "$root/$d" "$work/tree/"; done
+for d in engine dialog_front cli dialog platform app res installer; do cp -r "$root/$d" "$work/tree/"; done
 fails=0
 # file that gets the include | the include
 while IFS='|' read -r file header; do
@@ -27,6 +27,10 @@ while IFS='|' read -r file header; do
 done <<'TABLE'
 engine/run.cpp|dialog/morvane_dlg.h
 engine/job.h|cli/options.h
+engine/run.cpp|dialog_front/run_front.h
+dialog_front/run_front.cpp|dialog/morvane_dlg.h
+dialog_front/gen_settings.cpp|platform/framework.h
+cli/main.cpp|dialog_front/gen_settings.h
 platform/core/crt.cpp|engine/job.h
 cli/main.cpp|dialog/run_displays.h
 cli/main.cpp|platform/framework.h

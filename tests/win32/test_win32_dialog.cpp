@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "dialog/morvane_dlg.h"
+#include "dialog_front/gen_settings.h"
+#include "dialog_front/run_front.h"
 #include "engine/clock_key.h"
-#include "engine/gen_settings.h"
-#include "engine/run_front.h"
 #include "platform/core/text_utf16.h"
 #include "platform/dialog_template.h"
 #include "platform/win32/win32_access.h"
 #include "screenshot.h"
-#include "tests/dialog/shared_state.h"
+#include "tests/dialog_front/shared_state.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The front turns the records into values at the start of a run and the
 // result back into RunState at its end. Between the two, RunState follows
 // the run through the progress calls: running goes to 1 when the file is
-// open and bytesWritten follows every step, before the dialog's own
+// open and bytesHandedOver follows every step, before the dialog's own
 // displays are shown. Every exit stores the outcome before it clears
 // RunState.active, and that store is a release, so a dialog that sees
 // active == 0 sees the outcome too.
-#include "engine/run_front.h"
+#include "dialog_front/run_front.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-#include "engine/gen_settings.h"
+#include "dialog_front/gen_settings.h"
 #include "engine/job.h"
 #include "platform/core/file_errors.h"
 
@@ -28,12 +28,12 @@ public:
 
     void OnOpen() override {
         RunState.running.store(1);
-        RunState.bytesWritten = 0;
+        RunState.bytesHandedOver = 0;
         if (m_shown)
             m_shown->OnOpen();
     }
     void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) override {
-        RunState.bytesWritten = bytesHandedOver;
+        RunState.bytesHandedOver = bytesHandedOver;
         if (m_shown)
             m_shown->OnStep(barPosition, percent, bytesHandedOver);
     }
@@ -73,7 +73,7 @@ void RunFromRecords(const RunParamRecord& param, const Job& job,
     RunState.bytesInFile = result.bytesKept;
     RunState.errorCode = platform::LastSystemError(result.error).code;
     if (result.opened) {
-        RunState.bytesWritten = result.bytesHandedOver;
+        RunState.bytesHandedOver = result.bytesHandedOver;
         RunState.running.store(0);
     }
     RunState.active.store(0, std::memory_order_release);
@@ -99,13 +99,13 @@ void PrepareRun() {
     RunState.active.store(1, std::memory_order_release);
 }
 
-std::uint32_t TextRunThread(void* paramAddress) {
+std::uint32_t TextWorkerRoutine(void* paramAddress) {
     const auto& param = *static_cast<const RunParamRecord*>(paramAddress);
     RunFromRecords(param, StoredJob(GenSettings, JobKind::Text), GenSettings.textMode);
     return 0;
 }
 
-std::uint32_t CsvRunThread(void* paramAddress) {
+std::uint32_t CsvWorkerRoutine(void* paramAddress) {
     const auto& param = *static_cast<const RunParamRecord*>(paramAddress);
     RunFromRecords(param, StoredJob(GenSettings, JobKind::Csv), GenSettings.csvMode);
     return 0;

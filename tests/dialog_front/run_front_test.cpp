@@ -1,8 +1,9 @@
 // The dialog's front over the engine: the settings block a job is stored
 // in and read back from, and the worker routines that read GenSettings
 // and RunParam and leave what came of the run in RunState, with the flags
-// the dialog polls. These tests, and the dialog's, are the only ones that
-// use the process-wide records, so they put them back as they found them.
+// the dialog polls. These tests, the dialog's and the run short of memory
+// through the front are the only ones that use the process-wide records,
+// so they put them back as they found them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,12 +13,12 @@
 #include <tuple>
 #include <vector>
 
-#include "../dialog/shared_state.h"
-#include "engine/gen_settings.h"
+#include "dialog_front/gen_settings.h"
+#include "dialog_front/run_front.h"
 #include "engine/job.h"
-#include "engine/run_front.h"
 #include "engine_test_support.h"
 #include "platform/core/thread.h"
+#include "shared_state.h"
 
 using namespace enginetest;
 
@@ -42,7 +43,7 @@ public:
 
 private:
     void Log(int percent, std::int64_t bytes) {
-        seen.push_back({percent, bytes, RunState.bytesWritten, RunState.running.load(),
+        seen.push_back({percent, bytes, RunState.bytesHandedOver, RunState.running.load(),
                         RunState.active.load()});
         if (onStep)
             onStep(percent);
@@ -78,7 +79,7 @@ TEST_F(RunFrontTest, WorkerThreadLeavesTheOutcomeInPlaceOnceActiveDrops) {
     PrepareRun();
     EXPECT_EQ(RunState.active.load(), 1);
     EXPECT_EQ(RunState.outcome, RunOutcome::None);
-    ASSERT_TRUE(platform::StartWorker(TextRunThread, &RunParam));
+    ASSERT_TRUE(platform::StartWorker(TextWorkerRoutine, &RunParam));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (RunState.active.load(std::memory_order_acquire) != 0 &&
            std::chrono::steady_clock::now() < deadline)
@@ -86,15 +87,15 @@ TEST_F(RunFrontTest, WorkerThreadLeavesTheOutcomeInPlaceOnceActiveDrops) {
     ASSERT_EQ(RunState.active.load(std::memory_order_acquire), 0);
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
     EXPECT_EQ(RunState.running.load(), 0);
-    EXPECT_EQ(RunState.bytesWritten, 21);
+    EXPECT_EQ(RunState.bytesHandedOver, 21);
     EXPECT_EQ(ReadFile(dir.File("thread.txt")), ReadDataFile("text_alnum_3x5.bin"));
 }
 
 TEST_F(RunFrontTest, StateFollowsTheRunThroughItsSteps) {
     StoreJob(Job::Csv(300, 4, 5, CharMode::Digits), GenSettings);
-    Start(CsvRunThread, dir.File("steps.csv"));
+    Start(CsvWorkerRoutine, dir.File("steps.csv"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
-    EXPECT_EQ(RunState.bytesWritten, 300 * 25);
+    EXPECT_EQ(RunState.bytesHandedOver, 300 * 25);
     ASSERT_EQ(displays.seen.size(), 101u);
     for (std::size_t k = 0; k < 100; ++k) {
         EXPECT_EQ(displays.seen[k].percent, int(k + 1));
@@ -126,13 +127,13 @@ TEST_F(RunFrontTest, RunThatNeverOpensItsFileLeavesTheBytesAsTheyWere) {
     for (const Case& c : cases) {
         WriteFile(dir.File("keep"), "keep me");
         StoreJob(c.job, GenSettings);
-        RunState.bytesWritten = 1234;
-        Start(c.job.kind == JobKind::Text ? TextRunThread : CsvRunThread, c.path);
+        RunState.bytesHandedOver = 1234;
+        Start(c.job.kind == JobKind::Text ? TextWorkerRoutine : CsvWorkerRoutine, c.path);
         EXPECT_EQ(RunState.outcome, c.outcome);
         EXPECT_EQ(RunState.error, c.error);
         EXPECT_EQ(RunState.active.load(), 0);
         EXPECT_EQ(RunState.running.load(), 0);
-        EXPECT_EQ(RunState.bytesWritten, 1234) << "run state touched";
+        EXPECT_EQ(RunState.bytesHandedOver, 1234) << "run state touched";
         EXPECT_EQ(ReadFile(dir.File("keep")), "keep me");
         EXPECT_TRUE(displays.seen.empty());
     }
@@ -140,7 +141,7 @@ TEST_F(RunFrontTest, RunThatNeverOpensItsFileLeavesTheBytesAsTheyWere) {
 
 TEST_F(RunFrontTest, FailedWriteIsToldInTheState) {
     StoreJob(Job::Text(1000, 100, CharMode::Digits), GenSettings);
-    Start(TextRunThread, "/dev/full");
+    Start(TextWorkerRoutine, "/dev/full");
     EXPECT_EQ(RunState.outcome, RunOutcome::DiskFull);
     EXPECT_EQ(RunState.error, ENOSPC);
     EXPECT_EQ(RunState.running.load(), 0);
@@ -156,7 +157,7 @@ TEST_F(RunFrontTest, ModeChangedInTheSettingsAppliesFromTheNextRecord) {
         if (percent == 50)
             GenSettings.textMode = CharMode::Digits;
     };
-    Start(TextRunThread, dir.File("switch.txt"));
+    Start(TextWorkerRoutine, dir.File("switch.txt"));
     const std::vector<std::string> lines = Lines(ReadFile(dir.File("switch.txt")));
     ASSERT_EQ(lines.size(), 200u);
     EXPECT_FALSE(AllOf(lines[99], kDigits));
@@ -170,13 +171,13 @@ TEST_F(RunFrontTest, StopRequestEndsTheRunAndPrepareRunClearsIt) {
         if (percent == 30)
             RunState.stopRequested.store(1);
     };
-    Start(TextRunThread, dir.File("stopped.txt"));
+    Start(TextWorkerRoutine, dir.File("stopped.txt"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Stopped);
-    EXPECT_EQ(RunState.bytesWritten, 300 * 12);
+    EXPECT_EQ(RunState.bytesHandedOver, 300 * 12);
     EXPECT_EQ(ReadFile(dir.File("stopped.txt")).size(), 300u * 12);
 
     displays.onStep = nullptr;
-    Start(TextRunThread, dir.File("after.txt"));
+    Start(TextWorkerRoutine, dir.File("after.txt"));
     EXPECT_EQ(RunState.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("after.txt")).size(), 1000u * 12);
 }

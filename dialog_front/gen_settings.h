@@ -1,5 +1,6 @@
 // The generation settings: the one block that the dialog writes and its
-// front's worker routines read (run_front.h), and the job it holds.
+// front's worker routines read (dialog_front/run_front.h), and the job it
+// holds.
 // Numbers are written only while no run is active; the two modes may
 // change during a run and are read by the worker once per record, so they
 // are atomic (a read sees the old or the new value). Only the dialog and
@@ -13,12 +14,13 @@
 #include "engine/job.h"
 
 // The initialisers are the values the block holds at program start. They
-// are not the default job (job_defaults.h): the TEXT record length starts
-// at 256, the default record's bytes with its CR LF, where the default job
-// counts the 254 characters before them. No run ever sees the start
-// values, since the dialog's opening writes every number from the default
-// job's texts before a start button can be pressed; they stay as the
-// program has always started with them.
+// are not the default job (engine/job_defaults.h): the TEXT record length
+// starts at 256, the default record's bytes with its CR LF, where the
+// default job counts the 254 characters before them. No run ever sees the
+// start values, since the dialog's opening writes every number from the
+// default job's texts before a start button can be pressed. They are the
+// block's own start state, written here rather than taken from the default
+// job, so that a change of the default job cannot move them.
 struct GenSettingsRecord {
     std::int64_t textRecordCount = 1000000;
     std::int64_t textRecordLength = 256;

@@ -1,11 +1,11 @@
-// The JSON end summary, read back by a JSON library: every field with its
-// type, and paths of any bytes still making valid JSON.
+// The JSON answers, read back by a JSON library: the end summary's every
+// field with its type, paths of any bytes still making valid JSON, a dry
+// run and a refused command line.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "cli/json_reports.h"
-#include "cli/run_summary.h"
+#include "cli/job_report.h"
 #include "parse_args.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the program reach for it at unrelated moments (edits, clicks, records).
 // What goes into it and comes out of it is a Job, so that the sizes and
 // rules stay the job's.
-#include "engine/gen_settings.h"
+#include "dialog_front/gen_settings.h"
 
 GenSettingsRecord GenSettings;
 

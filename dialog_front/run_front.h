@@ -3,7 +3,9 @@
 // that read GenSettings and the run record, call Run with their values and
 // put what came of it into RunState. The dialog and these records meet
 // without passing anything else, as a dialog of this shape does; every
-// other front end calls Run itself.
+// other front end calls Run itself. The records live here, over the
+// engine, so that the engine keeps no record of a job or a run and takes
+// all that a run needs as arguments.
 #pragma once
 
 #include <atomic>
@@ -31,8 +33,9 @@ struct RunStateRecord {
     // it ends; lets the dialog tell "not started yet" from "finished".
     std::atomic<std::int32_t> active{0};
     // Bytes handed to the staging writer by the current run, as of its
-    // last progress step, and all of them once it has ended.
-    std::int64_t bytesWritten = 0;
+    // last progress step, and all of them once it has ended. After a
+    // failed write it can be more than the file holds (bytesInFile).
+    std::int64_t bytesHandedOver = 0;
     // Set to 1 from any thread to end the run early (RunControl::stop).
     // PrepareRun clears it.
     std::atomic<std::int32_t> stopRequested{0};
@@ -58,11 +61,12 @@ extern RunStateRecord RunState;
 // active 1, no stop request, no outcome yet.
 void PrepareRun();
 
-// Worker routines; param is the address of RunParam. Each runs the job
+// The routines a start command hands platform::StartWorker, run on the
+// worker thread; param is the address of RunParam. Each runs the job
 // that GenSettings holds for its kind, with a clock key, reading the
 // kind's mode once per record (so the radio buttons apply during a run),
 // and returns 0 when the run has ended, with the outcome in RunState and
 // active cleared. running is 1 from the file's open to the end; a run that
-// ends before its open leaves bytesWritten as it was.
-std::uint32_t TextRunThread(void* param);
-std::uint32_t CsvRunThread(void* param);
+// ends before its open leaves bytesHandedOver as it was.
+std::uint32_t TextWorkerRoutine(void* param);
+std::uint32_t CsvWorkerRoutine(void* param);

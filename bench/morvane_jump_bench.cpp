@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     std::memcpy(words, start.words, sizeof words);
     int index = kMt64StateWords;
     const auto begin = std::chrono::steady_clock::now();
-    JumpAhead(words, index, INT64_MAX);
+    if (!JumpAhead(words, index, INT64_MAX))
+        return 1;
     const std::chrono::duration<double, std::milli> first =
         std::chrono::steady_clock::now() - begin;
     std::printf("first jump of 2^63 - 1 draws, table included: %.2f ms\n", first.count());

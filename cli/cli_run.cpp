@@ -37,7 +37,7 @@ constexpr std::chrono::seconds kReportInterval(kProgressReportSeconds);
 // is made in a millisecond or so. The bytes are the same either way; only
 // the sizes of the writes differ, which matter for files, not pipes.
 constexpr std::int32_t kPipeBlock = 1000000;
-constexpr std::int32_t kFileBlock = StagingWriter::kLargestRequest;
+constexpr std::int32_t kFileBlock = kLargestStagingRequest;
 
 // Progress for a log (--progress with standard error not a terminal): a
 // line of its own every kReportInterval, as long as the run goes on.
@@ -142,7 +142,7 @@ int RunJob(const CliJob& job) {
     end.result = Run(PartJob(job, part), target, control);
     end.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (showLine)
-        line.Finish(end.result.bytesWritten);
+        line.Finish(end.result.bytesHandedOver);
     end.key = *key;
     end.signal = signals.Received();
     return TellRunEnd(job, end);

@@ -68,7 +68,7 @@ std::int64_t BytesInFile(const CliJob& job, const RunResult& result) {
     case RunOutcome::Success:
     case RunOutcome::Stopped:
         // Everything handed over was written out before the close.
-        return result.bytesWritten;
+        return result.bytesHandedOver;
     case RunOutcome::DiskFull:
     case RunOutcome::WriteFailed:
         return result.bytesKept >= 0 ? result.bytesKept : SizeOnDisk(job);
@@ -180,7 +180,7 @@ RunSummary SummaryOf(const CliJob& job, const RunEnd& end, int status) {
 // The run's end in words, on standard error.
 void SayRunEnd(const CliJob& job, const RunEnd& end) {
     const RunResult& result = end.result;
-    const std::int64_t written = result.bytesWritten;
+    const std::int64_t written = result.bytesHandedOver;
     const std::string name = OutputName(job);
     const std::string reason = ReasonText(job, result.outcome, result.error);
     const std::string holds = HoldsText(job, BytesInFile(job, result));

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "cli/progress_text.h"
-#include "engine/run.h"
+#include "engine/run_progress.h"
 
 namespace platform {
 class RunSignals;

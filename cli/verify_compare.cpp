@@ -78,16 +78,19 @@ public:
                     m_result.outcome = RunOutcome::NoMemory;
                 }
                 // A run that ended before it took the pipe leaves it open.
+                // (A pipe's close has no data to lose: its result tells
+                // nothing here.)
                 if (!m_result.opened)
-                    platform::Close(m_fds[1]);
+                    (void)platform::Close(m_fds[1]);
             });
         } catch (const std::system_error&) {
             m_noThread = true;
         }
         if (m_noThread) {
             m_started = false;
-            platform::Close(m_fds[0]);
-            platform::Close(m_fds[1]);
+            // Nothing went through the pipe: its close has nothing to lose.
+            (void)platform::Close(m_fds[0]);
+            (void)platform::Close(m_fds[1]);
             m_pipeSignal.reset();
         }
     }
@@ -108,7 +111,9 @@ public:
             return false;
         m_started = false;
         m_stop.store(1);
-        platform::Close(m_fds[0]);
+        // Closing the read end fails the run's next write, which ends it;
+        // what the pipe still held is not wanted.
+        (void)platform::Close(m_fds[0]);
         m_thread.join();
         m_pipeSignal.reset();
         return m_result.outcome == RunOutcome::Success;
@@ -322,7 +327,9 @@ VerifyResult VerifyPath(const CliJob& job, const std::string& path,
                                 "\n"};
     const VerifyResult result =
         VerifyDescriptor(job, fd, path == "-" ? std::string("standard input") : path, progress);
+    // The file was only read, and the verdict is made: a failed close
+    // changes neither.
     if (path != "-")
-        platform::Close(fd);
+        (void)platform::Close(fd);
     return result;
 }

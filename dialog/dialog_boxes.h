@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "dialog/start_faults.h"
-#include "engine/run.h"
+#include "engine/run_progress.h"
 #include "platform/framework.h"
 
 enum class DialogMoment {

@@ -117,7 +117,9 @@ StartCheck CMorvaneDlg::CheckStart(bool textShape, char* path, int pathSize) {
         const int error = errno;
         return {error == EBUSY ? StartFault::FileBusy : StartFault::CannotCreate, error};
     }
-    platform::Close(fd);
+    // Nothing was written to it, and the run opens it again for itself: a
+    // failed close of the probe loses nothing.
+    (void)platform::Close(fd);
     return {};
 }
 
@@ -152,7 +154,9 @@ void CMorvaneDlg::StartRun(bool textShape) {
     m_percent.SetWindowText("0");
     SetProgressBarState(TaskbarState::Normal);
     SetProgressBarValue(0, 100);
-    SetRunPath(RunParam, path);
+    // CheckStart read the path into a buffer the record's size and refused
+    // one with a zero byte inside: it fits.
+    (void)SetRunPath(RunParam, path);
 
     PrepareRun();
     // A run stopped before its open (a FIFO that no one read) wrote

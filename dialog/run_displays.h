@@ -3,7 +3,7 @@
 // dialog's taskbar button, which shows the percent with the bar.
 #pragma once
 
-#include "engine/run.h"
+#include "engine/run_progress.h"
 #include "platform/framework.h"
 
 class RunDisplays final : public RunProgress {

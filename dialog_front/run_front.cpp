@@ -73,7 +73,7 @@ void RunFromRecords(const RunParamRecord& param, const Job& job,
     RunState.bytesInFile = result.bytesKept;
     RunState.errorCode = platform::LastSystemError(result.error).code;
     if (result.opened) {
-        RunState.bytesHandedOver = result.bytesWritten;
+        RunState.bytesHandedOver = result.bytesHandedOver;
         RunState.running.store(0);
     }
     RunState.active.store(0, std::memory_order_release);

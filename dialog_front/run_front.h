@@ -55,7 +55,7 @@ extern RunStateRecord RunState;
 
 // Copies path and a terminating zero into the run record. Returns false,
 // leaving an empty path, when path does not fit or holds a zero byte.
-bool SetRunPath(RunParamRecord& param, std::string_view path);
+[[nodiscard]] bool SetRunPath(RunParamRecord& param, std::string_view path);
 
 // Called by a start command just before it starts a worker: running 0,
 // active 1, no stop request, no outcome yet.

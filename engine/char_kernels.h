@@ -26,7 +26,7 @@ bool CharKernelPathAvailable(CharKernelPath path);
 // Makes path the one every later kernel call uses and returns true; returns
 // false and changes nothing when path is not available. Not meant to be
 // called while another thread is inside a kernel call of its own.
-bool ForceCharKernelPath(CharKernelPath path);
+[[nodiscard]] bool ForceCharKernelPath(CharKernelPath path);
 
 // Returns to the best available path (AVX-512, else AVX2, else portable).
 void ResetCharKernelPath();

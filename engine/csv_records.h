@@ -29,17 +29,17 @@ public:
     // The header line, "f1,f2,...,fN" and the line end, through the
     // writer in pieces (a record's worth of fields may be a long line);
     // false when a write failed.
-    bool WriteHeader();
+    [[nodiscard]] bool WriteHeader();
 
 private:
     friend class RecordBatches<CsvRecords>;
 
     // Each field, separator and line end through the writer as a chunk of
     // its own.
-    bool WriteOne(CharMode mode);
+    [[nodiscard]] bool WriteOne(CharMode mode);
     // The record made already at made, through the writer as WriteOne
     // hands its chunks.
-    bool HandMade(const char* made);
+    [[nodiscard]] bool HandMade(const char* made);
 
     std::int32_t m_length;
     std::int64_t m_fields;

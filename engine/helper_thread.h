@@ -24,7 +24,7 @@ public:
 
     // Whether work can be handed over: the thread could be started (at the
     // first call). When not, the caller does the work itself.
-    bool Available();
+    [[nodiscard]] bool Available();
 
     // Starts work (a callable of a few pointers and numbers, copied in
     // place) on the thread. Only after Available() has said true, and never

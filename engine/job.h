@@ -33,15 +33,15 @@ enum class JobFault {
 };
 
 // The length rules a run applies to the settings it reads.
-JobFault TextLengthFault(std::int64_t length);
-JobFault FieldLengthFault(std::int64_t fieldLength);
+[[nodiscard]] JobFault TextLengthFault(std::int64_t length);
+[[nodiscard]] JobFault FieldLengthFault(std::int64_t fieldLength);
 
 // The draws of the records before record firstRecord (0-based) of a run
 // whose records take drawsPerRecord = a x b draws each (every character is
 // one draw): firstRecord x a x b. Nothing when firstRecord > 0 and a factor
 // is negative or the product does not fit in 64 bits; 0 for firstRecord 0.
-std::optional<std::uint64_t> DrawsBefore(std::int64_t firstRecord, std::int64_t a,
-                                         std::int64_t b = 1);
+[[nodiscard]] std::optional<std::uint64_t> DrawsBefore(std::int64_t firstRecord, std::int64_t a,
+                                                       std::int64_t b = 1);
 
 // The defaults are the job every front end offers (engine/job_defaults.h).
 struct Job {
@@ -89,10 +89,10 @@ struct Job {
 
     // The first rule of a run that the job breaks (the first three
     // faults), or None.
-    JobFault RunFault() const;
+    [[nodiscard]] JobFault RunFault() const;
     // The first rule that a job must keep to make a file of at least one
     // non-empty record with a size that fits, in the order of JobFault.
-    JobFault FileFault() const;
+    [[nodiscard]] JobFault FileFault() const;
     // A job that keeps the run's rules but has nothing to make: no
     // records, no CSV fields, or records of no characters (NoRecords,
     // NoFields or EmptyRecord first among its faults). Its run succeeds

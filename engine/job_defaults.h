@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "engine/char_mode.h"
-#include "engine/staged_writer.h"
+#include "engine/staging_block.h"
 
 // The default job: 1,000,000 records of 254 alphanumeric characters (256
 // bytes with CR LF) for TEXT, 32 fields of 8 for CSV (287 characters).
@@ -25,7 +25,7 @@ constexpr CharMode kDefaultCharMode = CharMode::Alphanumeric;
 // fewer than the largest block it asks for) plus the body must stay within
 // a signed 32-bit count.
 constexpr std::int64_t kMaxTextRecordLength =
-    std::numeric_limits<std::int32_t>::max() - (StagingWriter::kLargestRequest - 1);
+    std::numeric_limits<std::int32_t>::max() - (kLargestStagingRequest - 1);
 // The largest CSV field length a run takes. Nothing in the run needs the
 // bound (fields are drawn into a 16 KiB scratch area and copied out of it
 // in pieces), but the dialog refuses a field of 256 characters or more,

@@ -81,7 +81,7 @@ void Mt19937_64::discard(unsigned long long count) {
     // draws on.
     constexpr unsigned long long kJumpFrom = 16ULL << 20;
     if (count >= kJumpFrom) {
-        JumpAhead(m_state, m_index, count);
+        Jump(count);
         return;
     }
     while (count > 0) {
@@ -90,6 +90,17 @@ void Mt19937_64::discard(unsigned long long count) {
         m_index += take;
         count -= unsigned(take);
     }
+}
+
+bool Mt19937_64::operator==(const Mt19937_64& other) const {
+    constexpr int kNeverSeeded = kWords + 1;
+    const bool mine = m_index == kNeverSeeded, theirs = other.m_index == kNeverSeeded;
+    if (mine != theirs)
+        return mine ? Mt19937_64(default_seed) == other : *this == Mt19937_64(default_seed);
+    // Two generators never seeded both draw the default seeding's outputs,
+    // whatever their words.
+    return m_index == other.m_index &&
+           (mine || std::equal(m_state, m_state + kWords, other.m_state));
 }
 
 char Mt19937_64::Char(CharMode mode, std::int64_t position) {

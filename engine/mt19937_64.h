@@ -40,11 +40,24 @@ public:
     void discard(unsigned long long count);
 
     // Moves on by jump.Draws() outputs, as discard would, by a jump whose
-    // polynomial was computed beforehand.
-    void Jump(const Mt64Jump& jump) { jump.Apply(m_state, m_index); }
+    // polynomial was computed beforehand. (The jumps fail only on an index
+    // outside 0..313, which this class never holds.)
+    void Jump(const Mt64Jump& jump) { (void)jump.Apply(m_state, m_index); }
     // Moves on by draws outputs by a jump whatever the distance (some
     // milliseconds), as discard would.
-    void Jump(std::uint64_t draws) { JumpAhead(m_state, m_index, draws); }
+    void Jump(std::uint64_t draws) { (void)JumpAhead(m_state, m_index, draws); }
+    // A copy moved on by draws outputs, as Jump(draws) moves this one,
+    // which stays where it is.
+    [[nodiscard]] Mt19937_64 Jumped(std::uint64_t draws) const {
+        Mt19937_64 moved = *this;
+        moved.Jump(draws);
+        return moved;
+    }
+
+    // Equal when both draw the same outputs from here on: the same words
+    // and the same index, a generator never seeded counting as one seeded
+    // with default_seed, as its first draw makes it.
+    bool operator==(const Mt19937_64& other) const;
 
     // Draws exactly one output r: "0123456789"[r % 10] for Digits,
     // "A..Za..z"[r % 52] for Letters, and for Alphanumeric a letter at an

@@ -28,7 +28,7 @@ inline constexpr int kMt64Degree = 19937;
 // The first jump also builds a constant 640 KB table in static storage,
 // once (about 23 KB of stack for that call); jumps on different states may
 // run on several threads at once.
-bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t draws);
+[[nodiscard]] bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t draws);
 
 // One jump distance taken many times (a making thread moving on past the
 // stretches the other threads make): the polynomial x^J mod p is computed
@@ -47,7 +47,7 @@ public:
 
     // Moves state forward by the jump's draws, as JumpAhead would; false,
     // changing nothing, when index is outside 0..313.
-    bool Apply(std::uint64_t state[kMt64StateWords], int& index) const;
+    [[nodiscard]] bool Apply(std::uint64_t state[kMt64StateWords], int& index) const;
 
     std::uint64_t Draws() const { return m_blocks * kMt64StateWords; }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/run.h"
+#include "engine/run_progress.h"
 
 ProgressSteps::ProgressSteps(RunProgress* target, std::int64_t count)
     : m_target(target), m_count(count), m_interval(count / 100) {}

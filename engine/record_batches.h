@@ -25,7 +25,7 @@
 
 // What a record writer's batch did: how many records it wrote whole, and
 // whether it ended on a failed write (errno tells why).
-struct Batch {
+struct [[nodiscard]] Batch {
     std::int64_t done;
     bool ok;
 };

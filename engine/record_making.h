@@ -35,7 +35,7 @@ struct RunOutput {
 
     // Stages count bytes (a chunk of a record written piece by piece) and
     // then counts counted bytes as handed over; false when a write failed.
-    bool Hand(const char* data, std::int32_t count, std::int64_t counted) {
+    [[nodiscard]] bool Hand(const char* data, std::int32_t count, std::int64_t counted) {
         const std::int64_t before = bytesWritten;
         const std::int64_t handOvers = writer.HandOvers();
         if (writer.Write(fd, data, count) < 0)

@@ -295,7 +295,7 @@ public:
             m_control.progress->OnEnd(outcome, error);
         m_result.outcome = outcome;
         m_result.error = error;
-        m_result.bytesWritten = m_output.bytesWritten;
+        m_result.bytesHandedOver = m_output.bytesWritten;
         return m_result;
     }
 

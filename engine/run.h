@@ -18,46 +18,9 @@
 
 #include "engine/char_mode.h"
 #include "engine/job.h"
-#include "engine/staged_writer.h"
-
-// How a run ended.
-enum class RunOutcome : std::int32_t {
-    None = 0,    // not ended yet (or never started)
-    Success,     // every record written and the file closed
-    Refused,     // settings outside what a run accepts; file untouched
-    NoMemory,    // no record buffer
-    OpenFailed,  // the output file could not be opened
-    DiskFull,    // a write failed for lack of space
-    WriteFailed, // a write failed for another reason
-    Stopped,     // ended early on request; the file holds whole records
-};
-
-// What a run shows while it writes. Every call comes on the run's own
-// thread, and the run goes on only when it returns, so an implementation
-// may show the values at once and synchronously (as the dialog does).
-class RunProgress {
-public:
-    virtual ~RunProgress() = default;
-
-    // The file is open and its records are about to begin; steps follow.
-    // A run that stops before its file is open calls none of these.
-    virtual void OnOpen() {}
-
-    // A progress step: the bar position, the percent figure and the bytes
-    // handed to the staging writer so far. With 100 records or more the
-    // k-th step gives bar k - 1 and percent k (both pass 100 for counts
-    // from 100 to 199); with fewer, every record takes a step with bar
-    // (i - 1) * 100 / count and percent i * 100 / count. A step comes
-    // once every block the run handed to its writing thread before the
-    // step's record has been written, so a run whose write fails shows
-    // exactly the steps before the flush that failed.
-    virtual void OnStep(int barPosition, int percent, std::int64_t bytesHandedOver) = 0;
-
-    // The end of a run that opened its file, once, after the file is
-    // closed: the bar and the percent go to 100. outcome and error are
-    // those the run is about to return.
-    virtual void OnEnd(RunOutcome outcome, int error) = 0;
-};
+#include "engine/pace.h"
+#include "engine/run_progress.h"
+#include "engine/staging_block.h"
 
 // The generator's key: four words, as the reference's array seeding takes.
 using RunKey = std::array<std::uint64_t, 4>;
@@ -98,7 +61,7 @@ struct RunTarget {
     // The first staging block size the run asks for (see
     // StagingWriter::SetLargestRequest): a reader at the other end of a
     // pipe gets its first bytes only after one block is made.
-    std::int32_t largestBlock = StagingWriter::kLargestRequest;
+    std::int32_t largestBlock = kLargestStagingRequest;
     // The threads that make the records, the run's own among them: 0 (the
     // default) for one per core the process may use, 1 to make every
     // record on the run's thread, and at most kMostMakingThreads whatever
@@ -121,7 +84,7 @@ struct RunTarget {
     Pace::Timer* paceTimer = nullptr;
     // How the staging block is obtained; null: StagingWriter::AllocateBlock.
     // A test seam for a machine short of memory.
-    StagingWriter::Allocator allocator = nullptr;
+    StagingAllocator allocator = nullptr;
 };
 
 // Who watches and steers a run. Each pointer, when set, must outlive the
@@ -141,7 +104,7 @@ struct RunControl {
 };
 
 // What came of a run.
-struct RunResult {
+struct [[nodiscard]] RunResult {
     RunOutcome outcome = RunOutcome::None;
     int error = 0; // errno of the failure, 0 on success
     // The failure was the sync of a target that asked for one
@@ -153,7 +116,7 @@ struct RunResult {
     bool opened = false;
     // Bytes handed to the staging writer; on Success and Stopped, every
     // one of them reached the file.
-    std::int64_t bytesWritten = 0;
+    std::int64_t bytesHandedOver = 0;
     // The bytes the file holds after a failed run on a file it opened
     // itself, cut back to whole records first when the target asks; -1
     // when its size cannot be told (a device, a FIFO), after a run that

@@ -16,17 +16,18 @@
 
 #include "engine/helper_thread.h"
 #include "engine/pace.h"
+#include "engine/staging_block.h"
 
 class StagingWriter {
 public:
     // Obtains a block of size bytes, or null; what it returns is released
     // with free.
-    using Allocator = void* (*)(std::size_t size);
+    using Allocator = StagingAllocator;
 
     // The block size asked for first, and the step it goes down by after
     // each refusal.
-    static constexpr std::int32_t kLargestRequest = 100000000;
-    static constexpr std::int32_t kRequestStep = 1000000;
+    static constexpr std::int32_t kLargestRequest = kLargestStagingRequest;
+    static constexpr std::int32_t kRequestStep = kStagingRequestStep;
 
     // The default allocator: malloc, except that where the system has
     // large pages the block starts on a 2 MiB boundary and is marked for
@@ -48,20 +49,20 @@ public:
     // gives EINVAL). When the staged bytes could not be written the chunk
     // is not written either; either way nothing stays staged after a
     // failure. With no block at all every chunk is written directly.
-    std::int32_t Write(int fd, const void* data, std::int32_t count);
+    [[nodiscard]] std::int32_t Write(int fd, const void* data, std::int32_t count);
 
     // Writes what is staged, so that the file holds every byte handed
     // over; the block stays. Returns 0, or -1 when the write failed (errno
     // tells why); either way nothing stays staged. A Close after it makes
     // no further write.
-    std::int32_t Flush(int fd);
+    [[nodiscard]] std::int32_t Flush(int fd);
 
     // Writes what is staged, closes fd and releases the block; with sync,
     // makes the file's data reach the device (platform::Commit) between the final
     // write and the close. Returns 0, or -1 when the final write, the sync
     // or the close failed (errno tells why, the first failure's). fd is
     // closed either way, and the writer is idle again.
-    std::int32_t Close(int fd, bool sync = false);
+    [[nodiscard]] std::int32_t Close(int fd, bool sync = false);
     // Whether the last Close failed at the sync: the bytes were written and
     // the system could not make them reach the device (a device that takes
     // no sync, such as Windows' NUL, refuses it).
@@ -112,7 +113,7 @@ public:
     int HandOverFailure() const { return m_handOverFailure.load(std::memory_order_acquire); }
     // Waits until the hand-over in hand, if any, has been written. 0, or
     // -1 with errno when a hand-over failed.
-    std::int32_t Settle();
+    [[nodiscard]] std::int32_t Settle();
 
     // The first block size asked for at later set-ups, stepped down from
     // there as usual: a whole number of millions from 1,000,000 to

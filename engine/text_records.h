@@ -36,10 +36,10 @@ private:
     friend class RecordBatches<TextRecords>;
 
     // The body and the line end through the writer, as two chunks.
-    bool WriteOne(CharMode mode);
+    [[nodiscard]] bool WriteOne(CharMode mode);
     // The record made already at made, through the writer as WriteOne
     // hands its chunks.
-    bool HandMade(const char* made);
+    [[nodiscard]] bool HandMade(const char* made);
 
     char* m_record;
     std::int32_t m_length;

@@ -21,9 +21,10 @@ cd "$(dirname "$0")/.."
 exclude='^(package_|bash_completion$|source_)'
 
 # -O1 -g1: the sanitizers' own advice for speed with readable reports, and
-# a build that takes CI a good deal less time than -O2 -g.
+# a build that takes CI a good deal less time than -O2 -g. A warning fails
+# the build, as in tools/test.sh.
 common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
-    -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF)
+    -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF -DMORVANE_WERROR=ON)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -43,7 +44,10 @@ run() { # NAME FLAGS EXCLUDE CMAKE-ARGS...
 
 which=${1:-all}
 if [[ $which == all || $which == asan ]]; then
-    run asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined" "$exclude"
+    # GCC from 12 on, instrumenting for ASan at -O1, takes the states that
+    # <regex> builds for maybe uninitialized (GCC bug 105616): that warning
+    # is left to the other builds, which see the same code.
+    run asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined -Wno-maybe-uninitialized" "$exclude"
 fi
 if [[ $which == all || $which == tsan ]]; then
     # The threads are the run's helper and verify's maker, both met in

@@ -19,19 +19,19 @@ enum class OpenMode { Read, Write, Create, CreateEmpty };
 // Opens a file; a file it makes may be read and written by the user and,
 // as files made by other programs are, by whoever the umask lets. Returns
 // a descriptor, or -1 with errno set.
-int Open(const char* path, OpenMode mode);
+[[nodiscard]] int Open(const char* path, OpenMode mode);
 // Writes up to count bytes; returns the number written, or -1 with errno.
 // As with the system call underneath, fewer bytes than asked is possible.
 // The write observer (below) sees every call.
-int Write(int fd, const void* data, unsigned int count);
+[[nodiscard]] int Write(int fd, const void* data, unsigned int count);
 // Reads up to count bytes: the number read, 0 at the end, or -1 with
 // errno set (EINTR included: the caller decides).
-int Read(int fd, void* data, std::size_t count);
-int Close(int fd);
+[[nodiscard]] int Read(int fd, void* data, std::size_t count);
+[[nodiscard]] int Close(int fd);
 // Makes the file's data written so far reach the device (fdatasync; on
 // Windows FlushFileBuffers); 0, or -1 with errno (EINVAL for a pipe or a
 // terminal, which keep no data).
-int Commit(int fd);
+[[nodiscard]] int Commit(int fd);
 // Seconds since 1970-01-01 UTC; stores it in *out too when out is given.
 std::int64_t Time64(std::int64_t* out);
 
@@ -61,12 +61,12 @@ void SetWriteObserver(WriteObserver observer);
 // EBUSY. While a FIFO waits for its reader, giveUp (when given) is read
 // every few milliseconds; once it is nonzero the result is -1 with errno
 // EINTR. Otherwise as Open.
-int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp);
+[[nodiscard]] int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp);
 
 // The size of the regular file open on fd; -1 with errno set when fd is
 // no regular file (a device, a pipe) or its size cannot be told.
-std::int64_t FileLength(int fd);
+[[nodiscard]] std::int64_t FileLength(int fd);
 // Cuts the file open on fd to size bytes. 0, or -1 with errno set.
-int SetFileLength(int fd, std::int64_t size);
+[[nodiscard]] int SetFileLength(int fd, std::int64_t size);
 
 } // namespace platform

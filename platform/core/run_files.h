@@ -22,7 +22,7 @@ bool WaitsForReader(const char* path);
 // when another holds either lock. The flock outlives fd's close, until
 // ReleaseHandedOutput; the record lock ends at any close of the file in
 // this process, the run's close of fd after its last write included.
-bool LockHandedOutput(int fd, int* holder);
+[[nodiscard]] bool LockHandedOutput(int fd, int* holder);
 void ReleaseHandedOutput(int holder);
 
 // Opens path to read, as a check of a run's file does: a regular file
@@ -30,11 +30,11 @@ void ReleaseHandedOutput(int holder);
 // held against a run starting on it until the descriptor is closed (a
 // shared flock on POSIX; on Windows a share mode that denies writing).
 // Otherwise as Open with OpenMode::Read.
-int OpenCheckedInput(const char* path);
+[[nodiscard]] int OpenCheckedInput(const char* path);
 
 // For a descriptor a check was handed (standard input): -1 with errno
 // EBUSY when it is a regular file that a run is writing, else 0. Nothing
 // is held (on Windows nothing can be told, and the result is 0).
-int TestCheckedInput(int fd);
+[[nodiscard]] int TestCheckedInput(int fd);
 
 } // namespace platform

@@ -24,7 +24,7 @@ int BinaryStandardOutput();
 // A pipe, fds[0] its read end and fds[1] its write end, in binary mode,
 // asked to hold capacity bytes (a system that refuses the size costs only
 // speed). False with errno set when none could be made.
-bool MakePipe(int fds[2], std::size_t capacity);
+[[nodiscard]] bool MakePipe(int fds[2], std::size_t capacity);
 
 // True when fd is a terminal: on Windows a console only, not any other
 // character device such as NUL.
@@ -55,7 +55,7 @@ int StandardOutputColumns();
 // on Linux, BCryptGenRandom on Windows). False, with errno set where the
 // system sets it, when the source failed; the bytes are then not to be
 // used.
-bool FillFromRandomSource(void* data, std::size_t count);
+[[nodiscard]] bool FillFromRandomSource(void* data, std::size_t count);
 
 // The length of path in the units the system counts a path in: bytes on
 // POSIX, UTF-16 units on Windows (where a Japanese character is one unit

@@ -13,7 +13,7 @@ using WorkerRoutine = std::uint32_t (*)(void* param);
 // Starts routine(param) on a new detached thread (CreateThread on Windows,
 // whose handle is closed at once). False when no thread could be started;
 // routine then does not run.
-bool StartWorker(WorkerRoutine routine, void* param);
+[[nodiscard]] bool StartWorker(WorkerRoutine routine, void* param);
 
 // While one lives, a thread's sleeps end within a millisecond or so of
 // their time: Windows otherwise rounds them up to its timer's tick of

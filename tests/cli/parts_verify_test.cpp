@@ -171,7 +171,7 @@ protected:
         const int fd = platform::Open(path.c_str(), platform::OpenMode::Read);
         EXPECT_GE(fd, 0);
         VerifyResult result = VerifyDescriptor(p.job, fd, "F");
-        platform::Close(fd);
+        EXPECT_EQ(platform::Close(fd), 0);
         return result;
     }
 };

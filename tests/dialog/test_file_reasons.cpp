@@ -124,7 +124,7 @@ private slots:
                 f.command(IDC_MAKE_TEXT);
             }
             if (holder >= 0)
-                platform::Close(holder);
+                QCOMPARE(platform::Close(holder), 0);
             std::string told = c.told;
             if (const auto at = told.find("{path}"); at != std::string::npos)
                 told.replace(at, 6, path);

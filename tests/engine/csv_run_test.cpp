@@ -32,7 +32,7 @@ TEST_F(CsvRunTest, MatchesTheGoldenFile) {
     RunCsv(dir.File("golden.csv"));
     EXPECT_EQ(result.outcome, RunOutcome::Success);
     EXPECT_EQ(ReadFile(dir.File("golden.csv")), ReadDataFile("csv_alnum_2x3x4.bin"));
-    EXPECT_EQ(result.bytesWritten, 32);
+    EXPECT_EQ(result.bytesHandedOver, 32);
 }
 
 TEST_F(CsvRunTest, DefaultShapeRecordsAndProgress) {
@@ -76,7 +76,7 @@ TEST_F(CsvRunTest, RecordShapes) {
         const std::int64_t recordBytes = c.fields * (c.length + 1) + 1;
         EXPECT_EQ(std::filesystem::file_size(dir.File("shape.csv")),
                   std::uintmax_t(120 * recordBytes));
-        EXPECT_EQ(result.bytesWritten, 120 * recordBytes);
+        EXPECT_EQ(result.bytesHandedOver, 120 * recordBytes);
         for (const auto& fields : Records(dir.File("shape.csv"))) {
             ASSERT_EQ(fields.size(), c.alphabets.size());
             for (std::size_t j = 0; j < fields.size(); ++j) {

@@ -131,7 +131,7 @@ TEST_F(LineEndRunTest, FilesAreTheDefaultsWithTheirLineEndAndHeader) {
                     (lf ? WithLf(crlf) : crlf);
                 const std::string made = ReadFile(dir.File("made"));
                 EXPECT_EQ(std::int64_t(made.size()), job.FileBytes()) << header << lf;
-                EXPECT_EQ(result.bytesWritten, job.FileBytes());
+                EXPECT_EQ(result.bytesHandedOver, job.FileBytes());
                 EXPECT_TRUE(made == expected) << "header " << header << ", LF " << lf;
             }
         }

@@ -109,6 +109,54 @@ TEST(Mt19937_64, DiscardLeavesTheStateThatDrawingLeaves) {
     }
 }
 
+// Equal exactly when the two draw the same outputs from here on; a
+// generator never seeded draws those of the default seed.
+TEST(Mt19937_64, EqualWhenBothDrawTheSameOutputs) {
+    Mt19937_64 unseeded;
+    const Mt19937_64 seeded(Mt19937_64::default_seed);
+    EXPECT_TRUE(unseeded == Mt19937_64());
+    EXPECT_TRUE(unseeded == seeded);
+    EXPECT_TRUE(seeded == unseeded);
+    EXPECT_FALSE(unseeded == Mt19937_64(1));
+    EXPECT_FALSE(Mt19937_64(1) == unseeded);
+    EXPECT_FALSE(Mt19937_64(1) == Mt19937_64(2));
+
+    // One draw apart: the same words, another index.
+    Mt19937_64 ahead = seeded, behind = seeded;
+    ahead();
+    EXPECT_FALSE(ahead == behind);
+    behind();
+    EXPECT_TRUE(ahead == behind);
+    ahead();
+    EXPECT_FALSE(ahead == behind);
+    unseeded();
+    unseeded();
+    EXPECT_TRUE(unseeded == ahead);
+}
+
+// A moved copy lands where discard moves the generator, which stays as it
+// was; from a fresh seeding, inside a block, at its end, and never seeded.
+TEST(Mt19937_64, JumpedIsACopyMovedOnAsDiscardMovesIt) {
+    for (const std::uint64_t n :
+         {0ULL, 1ULL, 311ULL, 312ULL, 313ULL, 5000ULL, (16ULL << 20) + 777}) {
+        for (const int drawnBefore : {0, 7, 312}) {
+            Mt19937_64 generator(1700000000);
+            for (int i = 0; i < drawnBefore; ++i)
+                generator();
+            const Mt19937_64 before = generator;
+            const Mt19937_64 moved = generator.Jumped(n);
+            EXPECT_TRUE(generator == before) << "moved itself by " << n;
+            generator.discard(n);
+            EXPECT_TRUE(moved == generator) << "jumped " << n << " after " << drawnBefore;
+            EXPECT_EQ(moved == before, n == 0) << n;
+        }
+    }
+    Mt19937_64 unseeded;
+    const Mt19937_64 moved = unseeded.Jumped(5);
+    unseeded.discard(5);
+    EXPECT_TRUE(moved == unseeded);
+}
+
 // The clock key is read from four separate clock calls, each cut to 32 bits.
 std::vector<std::int64_t> g_readings;
 std::size_t g_nextReading = 0;
@@ -172,7 +220,6 @@ TEST(RandomChar, MapsEachReferenceOutputToOneCharacter) {
 
 TEST(RandomChar, UnknownModeDrawsNothing) {
     Mt19937_64 generator(1);
-    const std::uint64_t first = Mt19937_64(1)();
     EXPECT_EQ(generator.Char(CharMode(0), 0), '\0');
     EXPECT_EQ(generator.Char(CharMode(4), 1), '\0');
     char out[8] = {};
@@ -180,7 +227,7 @@ TEST(RandomChar, UnknownModeDrawsNothing) {
     generator.FillRecord(out, 8, CharMode(-1));
     generator.FillFields(out, 2, 4, CharMode(0), 1);
     EXPECT_EQ(std::string(out, 8), std::string(8, '\0'));
-    EXPECT_EQ(generator(), first);
+    EXPECT_TRUE(generator == Mt19937_64(1)) << "drew";
 }
 
 // A generator seeded with key that has drawn skip outputs.
@@ -227,7 +274,7 @@ TEST(RandomFill, EqualsCharacterByCharacterDrawing) {
             many.FillChars(fast.data(), c.count, c.mode, c.position);
         EXPECT_EQ(fast.substr(0, std::size_t(c.count)), slow);
         EXPECT_EQ(fast.back(), '#') << "wrote past the end";
-        EXPECT_EQ(many(), one()) << "drew a different number of outputs";
+        EXPECT_TRUE(many == one) << "drew a different number of outputs";
     }
 }
 
@@ -260,7 +307,7 @@ TEST(RandomFill, FieldsEqualOneFillPerField) {
         allFields.FillFields(fast.data(), c.fields, c.length, c.mode, c.firstField);
         EXPECT_EQ(fast.substr(0, total), slow);
         EXPECT_EQ(fast.back(), '#') << "wrote past the end";
-        EXPECT_EQ(allFields(), perField());
+        EXPECT_TRUE(allFields == perField) << "drew a different number of outputs";
     }
 }
 

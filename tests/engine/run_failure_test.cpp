@@ -114,7 +114,7 @@ TEST_F(RunFailureTest, FullDeviceStopsTheRunAtTheFirstFlush) {
         ASSERT_EQ(log.Writes().size(), 1u);
         EXPECT_EQ(log.Writes()[0].result, -1);
         EXPECT_GT(log.Writes()[0].count, 990000u);
-        EXPECT_LT(result.bytesWritten, 1000010);
+        EXPECT_LT(result.bytesHandedOver, 1000010);
         // Progress stopped near half way (1,000,000 of 2,000,000 bytes).
         ASSERT_GE(progress.events.size(), 2u);
         EXPECT_EQ(progress.events[progress.events.size() - 2].percent, 49);
@@ -245,7 +245,7 @@ TEST_F(RunFailureTest, FailedWriteBehindEndsTheRunWhereTheFlushWas) {
     EXPECT_EQ(result.outcome, RunOutcome::WriteFailed);
     EXPECT_EQ(result.error, EFBIG);
     // The third flush came at the line end of record 12,000.
-    EXPECT_EQ(result.bytesWritten, 3000000);
+    EXPECT_EQ(result.bytesHandedOver, 3000000);
     std::vector<ProgressEvent> expected = ExpectedProgress(20000, 250);
     expected.resize(59); // a step every 200 records: the last after record 11,800
     expected.push_back(End(RunOutcome::WriteFailed, EFBIG));
@@ -431,7 +431,7 @@ TEST_F(RunFailureTest, SyncBeforeCloseFailsTheRunWhereTheOutputCannotBeSynced) {
         target.syncBeforeClose = false;
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.error, c.error);
-        EXPECT_EQ(result.bytesWritten, 100 * 22);
+        EXPECT_EQ(result.bytesHandedOver, 100 * 22);
         ASSERT_FALSE(progress.events.empty());
         EXPECT_EQ(progress.events.back(), End(c.outcome, c.error));
         if (c.devNull)

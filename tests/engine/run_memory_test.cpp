@@ -80,6 +80,13 @@ void* operator new(std::size_t size, std::align_val_t alignment, const std::noth
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     return AllocateAligned(size, alignment);
 }
+// Every operator new above takes its memory from malloc or posix_memalign,
+// so free is the match of each; GCC, seeing a new-expression's cleanup
+// reach free through an inlined delete, takes them for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept {
     std::free(p);
 }
@@ -104,6 +111,9 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 using namespace enginetest;
 
@@ -217,7 +227,7 @@ TEST_F(RunMemoryTest, ShortOfMemoryThroughTheDialogsFrontIsToldInTheState) {
     FixedClock clock;
     StoreJob(Job::Text(420000, 254, CharMode::Digits), GenSettings);
     auto start = [](const std::filesystem::path& file) {
-        SetRunPath(RunParam, file.string());
+        EXPECT_TRUE(SetRunPath(RunParam, file.string()));
         PrepareRun();
     };
     start(dir.File("whole-long-enough-to-be-allocated.txt"));

@@ -89,7 +89,7 @@ TEST_F(RunOptionsTest, TwoRunsAtOnceShareNothing) {
     other.join();
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(sides[k].result.outcome, RunOutcome::Success) << k;
-        EXPECT_EQ(sides[k].result.bytesWritten, sides[k].job.FileBytes()) << k;
+        EXPECT_EQ(sides[k].result.bytesHandedOver, sides[k].job.FileBytes()) << k;
         const std::string together = ReadFile(dir.File("together" + std::to_string(k)));
         EXPECT_EQ(std::int64_t(together.size()), sides[k].job.FileBytes()) << k;
         EXPECT_TRUE(together == ReadFile(dir.File("alone" + std::to_string(k)))) << k;
@@ -147,7 +147,7 @@ TEST_F(RunOptionsTest, StopEndsOnAWholeRecordWithEverythingStagedWritten) {
         EXPECT_EQ(result.outcome, RunOutcome::Stopped);
         EXPECT_EQ(result.error, 0);
         // Steps come every 10 records: the 30th is after record 300.
-        EXPECT_EQ(result.bytesWritten, 300 * c.recordBytes);
+        EXPECT_EQ(result.bytesHandedOver, 300 * c.recordBytes);
         const std::string stopped = ReadFile(dir.File("stopped"));
         EXPECT_EQ(stopped, ReadFile(dir.File("whole")).substr(0, 300 * c.recordBytes));
         ASSERT_FALSE(progress.events.empty());

@@ -64,7 +64,7 @@ TEST_F(StagedWriterTest, FirstWriteTakesTheLargestBlockAndCloseWritesTheRest) {
     const int again = Open(dir.File("again"));
     EXPECT_EQ(writer.Write(again, "x", 1), 1);
     EXPECT_EQ(g_requests, std::vector<std::size_t>{100000000});
-    writer.Close(again);
+    EXPECT_EQ(writer.Close(again), 0);
     EXPECT_EQ(ReadFile(dir.File("again")), "x");
 }
 
@@ -77,7 +77,7 @@ TEST_F(StagedWriterTest, ShortOfMemoryStepsDownByAMillion) {
         EXPECT_EQ(g_requests[i], 100000000 - 1000000 * i);
     EXPECT_EQ(writer.Capacity(), 57000000);
     EXPECT_TRUE(writer.HasBlock());
-    writer.Close(fd);
+    EXPECT_EQ(writer.Close(fd), 0);
 }
 
 TEST_F(StagedWriterTest, ChunkThatMakesTheSumEqualToCapacityIsWrittenOnItsOwn) {
@@ -91,7 +91,7 @@ TEST_F(StagedWriterTest, ChunkThatMakesTheSumEqualToCapacityIsWrittenOnItsOwn) {
     EXPECT_EQ(writer.Pending(), 0);
     EXPECT_EQ(writer.Write(fd, "z", 1), 1); // staged again
     EXPECT_EQ(log.Counts().size(), 2u);
-    writer.Close(fd);
+    EXPECT_EQ(writer.Close(fd), 0);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{99999998, 2, 1}));
 
     big.clear();
@@ -116,7 +116,7 @@ TEST_F(StagedWriterTest, ChunksOfCapacityOrMoreAndEmptyChunks) {
     EXPECT_EQ(writer.Write(fd, "ab", 2), 2);
     EXPECT_EQ(writer.Write(fd, larger.data(), 1500000), 1500000);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{0, 1000000, 2, 1500000}));
-    writer.Close(fd); // nothing staged: no write
+    EXPECT_EQ(writer.Close(fd), 0); // nothing staged: no write
     EXPECT_EQ(log.Counts().size(), 4u);
     EXPECT_EQ(ReadFile(dir.File("out")), exact + "ab" + larger);
 }
@@ -138,7 +138,7 @@ TEST_F(StagedWriterTest, ReservedBytesAreStagedWhereWriteWouldStageThem) {
     EXPECT_EQ(writer.Reserve(999995), nullptr); // the sum equals the capacity
     EXPECT_EQ(writer.Reserve(-1), nullptr);
     EXPECT_TRUE(log.Counts().empty());
-    writer.Close(fd);
+    EXPECT_EQ(writer.Close(fd), 0);
     EXPECT_EQ(log.Counts(), std::vector<unsigned>{5});
     EXPECT_EQ(ReadFile(dir.File("out")), "abcde");
 
@@ -150,7 +150,7 @@ TEST_F(StagedWriterTest, ReservedBytesAreStagedWhereWriteWouldStageThem) {
     EXPECT_TRUE(writer.Initialized());
     EXPECT_EQ(g_requests.size(), 100u);
     EXPECT_EQ(writer.Room(), 0);
-    writer.Close(Open(dir.File("none")));
+    EXPECT_EQ(writer.Close(Open(dir.File("none"))), 0);
 }
 
 TEST_F(StagedWriterTest, LargestRequestIsWholeMillionsWithinRange) {
@@ -167,7 +167,7 @@ TEST_F(StagedWriterTest, LargestRequestIsWholeMillionsWithinRange) {
         EXPECT_EQ(writer.Write(fd, "a", 1), 1);
         ASSERT_FALSE(g_requests.empty());
         EXPECT_EQ(g_requests.front(), first);
-        writer.Close(fd);
+        EXPECT_EQ(writer.Close(fd), 0);
     }
     writer.SetLargestRequest(100000000);
 }

@@ -31,7 +31,7 @@ TEST_F(TextRunTest, MatchesTheGoldenFile) {
     ExpectEndedWith(RunOutcome::Success);
     EXPECT_EQ(result.error, 0);
     EXPECT_EQ(ReadFile(dir.File("golden.txt")), ReadDataFile("text_alnum_3x5.bin"));
-    EXPECT_EQ(result.bytesWritten, 21);
+    EXPECT_EQ(result.bytesHandedOver, 21);
 }
 
 TEST_F(TextRunTest, DefaultJobReachesTheFileInFiveWrites) {

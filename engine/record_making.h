@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/mt19937_64.h"
-#include "engine/staged_writer.h"
+#include "engine/staging_writer.h"
 
 // One run's output, made by the run's frame and lent to its records.
 struct RunOutput {

@@ -42,7 +42,7 @@
 #include "engine/mt19937_64.h"
 #include "engine/mt64_jump.h"
 #include "engine/record_making.h"
-#include "engine/staged_writer.h"
+#include "engine/staging_writer.h"
 
 // The least bytes of a stretch: a jump costs about what making 0.7 MB does
 // (0.3 ms), so a stretch of 24 MB keeps the jumps near 3 % of the work.

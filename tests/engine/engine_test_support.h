@@ -16,6 +16,15 @@
 #include "engine/char_mode.h"
 #include "engine/job.h"
 #include "engine/run.h"
+#include "engine/staging_writer.h"
+
+// What a test may see of a staging writer beyond its writes and results:
+// whether it has set up for a run, has a block, and how much it holds.
+struct StagingWriterProbe {
+    static bool Initialized(const StagingWriter& writer) { return writer.m_initialized; }
+    static bool HasBlock(const StagingWriter& writer) { return writer.m_buffer != nullptr; }
+    static std::int32_t Pending(const StagingWriter& writer) { return writer.m_pending; }
+};
 
 namespace enginetest {
 

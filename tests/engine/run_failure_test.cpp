@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/staged_writer.h"
+#include "engine/staging_writer.h"
 #include "engine_test_support.h"
 #include "platform/core/crt.h"
 
@@ -354,7 +354,7 @@ TEST_F(RunFailureTest, StagingWriterFailedFlushDropsTheStagedBytesAndKeepsTheChu
     errno = 0;
     EXPECT_EQ(writer.Write(fd, chunk.data(), 1000000), -1);
     EXPECT_EQ(errno, ENOSPC);
-    EXPECT_EQ(writer.Pending(), 0);
+    EXPECT_EQ(StagingWriterProbe::Pending(writer), 0);
     ASSERT_EQ(log.Writes().size(), 1u) << "the chunk must not follow a failed flush";
     EXPECT_EQ(log.Writes()[0].count, 3u);
     EXPECT_EQ(log.Writes()[0].result, -1);
@@ -366,8 +366,8 @@ TEST_F(RunFailureTest, StagingWriterFailedFlushDropsTheStagedBytesAndKeepsTheChu
     errno = 0;
     EXPECT_EQ(writer.Close(fd), -1);
     EXPECT_EQ(errno, ENOSPC);
-    EXPECT_FALSE(writer.Initialized());
-    EXPECT_FALSE(writer.HasBlock());
+    EXPECT_FALSE(StagingWriterProbe::Initialized(writer));
+    EXPECT_FALSE(StagingWriterProbe::HasBlock(writer));
     EXPECT_EQ(platform::Close(fd), -1) << "descriptor left open";
 }
 

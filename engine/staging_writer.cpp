@@ -15,7 +15,7 @@
 // there. The chunk that caused a flush is copied because the caller's
 // memory is its own again once Write returns; a chunk too large to copy is
 // written on the calling thread after the wait, as without write-behind.
-#include "engine/staged_writer.h"
+#include "engine/staging_writer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/staged_writer.h"
+#include "engine/staging_writer.h"
 #include "engine_test_support.h"
 #include "platform/core/crt.h"
 
@@ -24,7 +24,7 @@ void* LimitedAllocator(std::size_t size) {
     return size <= g_largestBlock ? std::malloc(size) : nullptr;
 }
 
-class StagedWriterTest : public testing::Test {
+class StagingWriterTest : public testing::Test {
 protected:
     void SetUp() override {
         g_requests.clear();
@@ -41,23 +41,23 @@ protected:
     StagingWriter writer{LimitedAllocator};
 };
 
-TEST_F(StagedWriterTest, FirstWriteTakesTheLargestBlockAndCloseWritesTheRest) {
+TEST_F(StagingWriterTest, FirstWriteTakesTheLargestBlockAndCloseWritesTheRest) {
     WriteLog log;
     const int fd = Open(dir.File("out"));
     EXPECT_EQ(writer.Write(fd, "abc", 3), 3);
     EXPECT_EQ(writer.Write(fd, "de", 2), 2);
     EXPECT_EQ(g_requests, std::vector<std::size_t>{100000000});
-    EXPECT_TRUE(writer.Initialized());
+    EXPECT_TRUE(StagingWriterProbe::Initialized(writer));
     EXPECT_EQ(writer.Capacity(), 100000000);
-    EXPECT_EQ(writer.Pending(), 5);
+    EXPECT_EQ(StagingWriterProbe::Pending(writer), 5);
     EXPECT_TRUE(log.Counts().empty());
 
     EXPECT_EQ(writer.Close(fd), 0);
     EXPECT_EQ(log.Counts(), std::vector<unsigned>{5});
     EXPECT_EQ(ReadFile(dir.File("out")), "abcde");
-    EXPECT_FALSE(writer.Initialized());
-    EXPECT_FALSE(writer.HasBlock());
-    EXPECT_EQ(writer.Pending(), 0);
+    EXPECT_FALSE(StagingWriterProbe::Initialized(writer));
+    EXPECT_FALSE(StagingWriterProbe::HasBlock(writer));
+    EXPECT_EQ(StagingWriterProbe::Pending(writer), 0);
 
     // The next run asks for its block afresh, from the top again.
     g_requests.clear();
@@ -68,7 +68,7 @@ TEST_F(StagedWriterTest, FirstWriteTakesTheLargestBlockAndCloseWritesTheRest) {
     EXPECT_EQ(ReadFile(dir.File("again")), "x");
 }
 
-TEST_F(StagedWriterTest, ShortOfMemoryStepsDownByAMillion) {
+TEST_F(StagingWriterTest, ShortOfMemoryStepsDownByAMillion) {
     g_largestBlock = 57400000;
     const int fd = Open(dir.File("out"));
     EXPECT_EQ(writer.Write(fd, "abc", 3), 3);
@@ -76,11 +76,11 @@ TEST_F(StagedWriterTest, ShortOfMemoryStepsDownByAMillion) {
     for (std::size_t i = 0; i < g_requests.size(); ++i)
         EXPECT_EQ(g_requests[i], 100000000 - 1000000 * i);
     EXPECT_EQ(writer.Capacity(), 57000000);
-    EXPECT_TRUE(writer.HasBlock());
+    EXPECT_TRUE(StagingWriterProbe::HasBlock(writer));
     EXPECT_EQ(writer.Close(fd), 0);
 }
 
-TEST_F(StagedWriterTest, ChunkThatMakesTheSumEqualToCapacityIsWrittenOnItsOwn) {
+TEST_F(StagingWriterTest, ChunkThatMakesTheSumEqualToCapacityIsWrittenOnItsOwn) {
     WriteLog log;
     const int fd = Open(dir.File("out"));
     std::string big(99999998, 'b');
@@ -88,7 +88,7 @@ TEST_F(StagedWriterTest, ChunkThatMakesTheSumEqualToCapacityIsWrittenOnItsOwn) {
     EXPECT_TRUE(log.Counts().empty());
     EXPECT_EQ(writer.Write(fd, "\r\n", 2), 2);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{99999998, 2}));
-    EXPECT_EQ(writer.Pending(), 0);
+    EXPECT_EQ(StagingWriterProbe::Pending(writer), 0);
     EXPECT_EQ(writer.Write(fd, "z", 1), 1); // staged again
     EXPECT_EQ(log.Counts().size(), 2u);
     EXPECT_EQ(writer.Close(fd), 0);
@@ -102,7 +102,7 @@ TEST_F(StagedWriterTest, ChunkThatMakesTheSumEqualToCapacityIsWrittenOnItsOwn) {
     EXPECT_EQ(file.substr(99999998), "\r\nz");
 }
 
-TEST_F(StagedWriterTest, ChunksOfCapacityOrMoreAndEmptyChunks) {
+TEST_F(StagingWriterTest, ChunksOfCapacityOrMoreAndEmptyChunks) {
     g_largestBlock = 1000000;
     WriteLog log;
     const int fd = Open(dir.File("out"));
@@ -123,7 +123,7 @@ TEST_F(StagedWriterTest, ChunksOfCapacityOrMoreAndEmptyChunks) {
 
 // Bytes put in the block through Reserve and Advance are staged exactly as
 // Write would stage them, and Reserve refuses where Write would flush.
-TEST_F(StagedWriterTest, ReservedBytesAreStagedWhereWriteWouldStageThem) {
+TEST_F(StagingWriterTest, ReservedBytesAreStagedWhereWriteWouldStageThem) {
     g_largestBlock = 1000000;
     WriteLog log;
     const int fd = Open(dir.File("out"));
@@ -132,7 +132,7 @@ TEST_F(StagedWriterTest, ReservedBytesAreStagedWhereWriteWouldStageThem) {
     ASSERT_NE(at, nullptr);
     std::memcpy(at, "cde", 3);
     writer.Advance(3);
-    EXPECT_EQ(writer.Pending(), 5);
+    EXPECT_EQ(StagingWriterProbe::Pending(writer), 5);
     EXPECT_EQ(writer.Room(), 1000000 - 5);
     EXPECT_NE(writer.Reserve(999994), nullptr); // 5 + 999,994 < 1,000,000
     EXPECT_EQ(writer.Reserve(999995), nullptr); // the sum equals the capacity
@@ -147,13 +147,13 @@ TEST_F(StagedWriterTest, ReservedBytesAreStagedWhereWriteWouldStageThem) {
     g_largestBlock = 0;
     g_requests.clear();
     EXPECT_EQ(writer.Reserve(1), nullptr);
-    EXPECT_TRUE(writer.Initialized());
+    EXPECT_TRUE(StagingWriterProbe::Initialized(writer));
     EXPECT_EQ(g_requests.size(), 100u);
     EXPECT_EQ(writer.Room(), 0);
     EXPECT_EQ(writer.Close(Open(dir.File("none"))), 0);
 }
 
-TEST_F(StagedWriterTest, LargestRequestIsWholeMillionsWithinRange) {
+TEST_F(StagingWriterTest, LargestRequestIsWholeMillionsWithinRange) {
     const std::pair<std::int32_t, std::size_t> cases[] = {{1000000, 1000000},
                                                           {2500000, 2000000},
                                                           {0, 1000000},
@@ -176,7 +176,7 @@ TEST_F(StagedWriterTest, LargestRequestIsWholeMillionsWithinRange) {
 // the staged block and the chunk that did not fit (a copy when small, the
 // caller's own on this thread when larger than kBehindChunk), while
 // staging goes on in a second block of the same size.
-TEST_F(StagedWriterTest, WriteBehindMakesTheSameWritesFromASecondBlock) {
+TEST_F(StagingWriterTest, WriteBehindMakesTheSameWritesFromASecondBlock) {
     g_largestBlock = 3000000;
     writer.SetWriteBehind(true);
     WriteLog log;
@@ -207,14 +207,14 @@ TEST_F(StagedWriterTest, WriteBehindMakesTheSameWritesFromASecondBlock) {
     EXPECT_TRUE(ReadFile(dir.File("out")) == expected);
 }
 
-TEST_F(StagedWriterTest, WithoutAnyBlockEveryChunkIsWrittenDirectly) {
+TEST_F(StagingWriterTest, WithoutAnyBlockEveryChunkIsWrittenDirectly) {
     g_largestBlock = 0;
     WriteLog log;
     const int fd = Open(dir.File("out"));
     EXPECT_EQ(writer.Write(fd, "ab", 2), 2);
     EXPECT_EQ(g_requests.size(), 100u);
     EXPECT_EQ(g_requests.back(), 1000000u);
-    EXPECT_FALSE(writer.HasBlock());
+    EXPECT_FALSE(StagingWriterProbe::HasBlock(writer));
     EXPECT_EQ(writer.Write(fd, "", 0), 0);
     const std::string big(2000000, 'x');
     EXPECT_EQ(writer.Write(fd, big.data(), 2000000), 2000000);
@@ -223,7 +223,7 @@ TEST_F(StagedWriterTest, WithoutAnyBlockEveryChunkIsWrittenDirectly) {
     EXPECT_EQ(writer.Close(fd), 0);
     EXPECT_EQ(log.Counts(), (std::vector<unsigned>{2, 2000000, 1}));
     EXPECT_EQ(ReadFile(dir.File("out")), "ab" + big + "c");
-    EXPECT_FALSE(writer.Initialized());
+    EXPECT_FALSE(StagingWriterProbe::Initialized(writer));
 }
 
 } // namespace

@@ -169,14 +169,13 @@ public:
     // Until set again (null: nobody); only while no hand-over is in hand.
     void SetWatcher(Watcher* watcher) { m_watcher = watcher; }
 
-    bool Initialized() const { return m_initialized; }
-    bool HasBlock() const { return m_buffer != nullptr; }
     // The size of the last block asked for; kept after Close.
     std::int32_t Capacity() const { return m_capacity; }
-    // Staged bytes not yet written.
-    std::int32_t Pending() const { return m_pending; }
 
 private:
+    // A test's look at the set-up of the block, which no caller needs.
+    friend struct StagingWriterProbe;
+
     void SetUp();
     // Hands the staged bytes and chunk to the writer thread; false (nothing
     // done) when write-behind cannot take them.

@@ -1,7 +1,8 @@
 // The hand-over is a mutex and a condition variable: a run hands over a
-// piece of work a few hundred times at most (once per progress step or per
-// block of the staging writer), each worth milliseconds, so a wake-up of
-// some microseconds costs nothing worth a lock-free scheme, and the mutex
+// piece of work once per progress step or per block of the staging writer
+// (some 10,000 times in a terabyte), or once for a thread's whole share
+// (the stretches), each worth a millisecond or more, so a wake-up of some
+// microseconds costs nothing worth a lock-free scheme, and the mutex
 // makes the helper's writes visible to the run's thread in the plain way
 // that thread sanitizers follow. A thread that cannot be started (no
 // thread left, or no memory for its stack or its start) is no failure of

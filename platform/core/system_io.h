@@ -1,8 +1,9 @@
-// The operating system as a program without a window meets it: the
+// The operating system as a program meets it outside any window: the
 // standard descriptors, pipes, terminals and consoles, which file a
 // descriptor is, and the system's random source. One typed call for each,
 // so that the callers hold no system headers and no branches per system;
-// what differs between POSIX and Windows is decided here. Reading, writing
+// what differs between POSIX and Windows is decided here, in one file per
+// system (system_io_posix.cpp, system_io_windows.cpp). Reading, writing
 // and closing a descriptor are the C runtime layer's (crt.h).
 #pragma once
 

@@ -1,10 +1,10 @@
 // The low-level C runtime calls the program is written against: descriptor
-// I/O in binary mode, the calendar clock and the 64-bit number conversions,
-// as typed functions of the platform. On Windows the descriptor calls are
-// the runtime's own (the write is the system's, see crt_windows.cpp);
-// elsewhere they are POSIX's. Either way the contracts are the runtime's:
-// a negative result on failure, errno set. A run's file and its locks are
-// run_files.h's.
+// I/O in binary mode, the calendar clock, the 64-bit number conversions
+// and the memory of a large block, as typed functions of the platform. On
+// Windows the descriptor calls are the runtime's own (the write is the
+// system's, see crt_windows.cpp); elsewhere they are POSIX's. Either way
+// the contracts are the runtime's: a negative result on failure, errno
+// set. A run's file and its locks are run_files.h's.
 #pragma once
 
 #include <cstddef>
@@ -51,5 +51,12 @@ int SaturatingAtoi(const char* text);
 // real. Pass nullptr to remove.
 using WriteObserver = void (*)(int fd, unsigned int count, int result);
 void SetWriteObserver(WriteObserver observer);
+
+// Memory for a block of size bytes that is filled and written out over
+// and over (the staging writer's), released with std::free. On Linux it
+// is aligned to and rounded up to whole large pages of 2 MiB and advised
+// to use them; elsewhere it is malloc's. Null when there is not that much
+// memory.
+void* AllocateLargeBlock(std::size_t size);
 
 } // namespace platform

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,25 @@ std::int64_t Time64(std::int64_t* out) {
     if (out)
         *out = now;
     return now;
+}
+
+void* AllocateLargeBlock(std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A fresh block of 100,000,000 bytes in small pages costs some 24,000
+    // page faults when it is first filled, and the kernel walks as many
+    // page entries again when it copies the block into the file. Large
+    // pages cut both by a factor of 512. Rounding the length up to whole
+    // large pages keeps the last one from falling back to small pages.
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    void* block = nullptr;
+    const std::size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
+    if (posix_memalign(&block, kLargePage, rounded) != 0)
+        return nullptr;
+    madvise(block, rounded, MADV_HUGEPAGE); // advice only: no large pages is no failure
+    return block;
+#else
+    return std::malloc(size);
+#endif
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <io.h>
@@ -99,6 +100,10 @@ std::int64_t Time64(std::int64_t* out) {
     if (out)
         *out = now;
     return now;
+}
+
+void* AllocateLargeBlock(std::size_t size) {
+    return std::malloc(size);
 }
 
 } // namespace platform

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -117,6 +119,14 @@ std::size_t LongestPath() {
 
 const char* PathUnits() {
     return "bytes";
+}
+
+std::string DefaultOutputPath(const char* fileName) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        folder = "/tmp";
+    return (folder / fileName).string();
 }
 
 bool ConsoleIsOwn() {

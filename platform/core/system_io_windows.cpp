@@ -141,6 +141,10 @@ const char* PathUnits() {
     return "characters";
 }
 
+std::string DefaultOutputPath(const char* fileName) {
+    return std::string("C:\\TEMP\\") + fileName;
+}
+
 bool ConsoleIsOwn() {
     DWORD processes[2];
     DWORD mode = 0;

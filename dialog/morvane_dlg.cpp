@@ -5,13 +5,11 @@
 // where the defaults are computed.
 #include "dialog/morvane_dlg.h"
 
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "dialog_front/run_front.h"
 #include "engine/job_defaults.h"
+#include "platform/core/system_io.h"
 
 namespace {
 
@@ -19,21 +17,6 @@ namespace {
 CBrush whiteBrush(RGB(255, 255, 255));
 CBrush blackBrush(RGB(0, 0, 0));
 CBrush greyBrush(RGB(200, 200, 200));
-
-// The default output file of each shape: on Windows in the fixed folder
-// C:\TEMP\ that the manuals name; elsewhere in the system's temporary
-// folder, which exists for every user.
-std::string DefaultPath(const char* fileName) {
-#ifdef _WIN32
-    return std::string("C:\\TEMP\\") + fileName;
-#else
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error)
-        folder = "/tmp";
-    return (folder / fileName).string();
-#endif
-}
 
 bool IsComputedDisplay(int id) {
     return id == IDC_TEXT_SIZE || id == IDC_CSV_SIZE || id == IDC_BYTES || id == IDC_CSV_RECLEN;
@@ -131,8 +114,8 @@ BOOL CMorvaneDlg::OnInitDialog() {
     setNumber(m_csvCount, kDefaultRecordCount);
     setNumber(m_csvFields, kDefaultCsvFieldCount);
     setNumber(m_csvFieldLen, kDefaultCsvFieldLength);
-    m_textPath.SetWindowText(DefaultPath("SAMPLE.txt").c_str());
-    m_csvPath.SetWindowText(DefaultPath("SAMPLE.csv").c_str());
+    m_textPath.SetWindowText(platform::DefaultOutputPath("SAMPLE.txt").c_str());
+    m_csvPath.SetWindowText(platform::DefaultOutputPath("SAMPLE.csv").c_str());
 
     m_textPath.SetLimitText(UINT(kRunPathChars));
     m_csvPath.SetLimitText(UINT(kRunPathChars));

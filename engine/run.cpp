@@ -52,7 +52,6 @@
 #include "engine/record_making.h"
 #include "engine/text_records.h"
 #include "platform/core/cores.h"
-#include "platform/core/crt.h"
 #include "platform/core/run_files.h"
 
 namespace {

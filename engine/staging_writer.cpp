@@ -22,10 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "platform/core/crt.h"
 
 namespace {
@@ -66,22 +62,7 @@ bool StagingWriter::WriteAll(int fd, const char* data, std::int32_t count) {
 }
 
 void* StagingWriter::AllocateBlock(std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // A fresh block of 100,000,000 bytes in small pages costs some 24,000
-    // page faults when it is first filled, and the kernel walks as many
-    // page entries again when it copies the block into the file. Large
-    // pages cut both by a factor of 512. Rounding the length up to whole
-    // large pages keeps the last one from falling back to small pages.
-    constexpr std::size_t kLargePage = std::size_t(2) << 20;
-    void* block = nullptr;
-    const std::size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
-    if (posix_memalign(&block, kLargePage, rounded) != 0)
-        return nullptr;
-    madvise(block, rounded, MADV_HUGEPAGE); // advice only: no large pages is no failure
-    return block;
-#else
-    return std::malloc(size);
-#endif
+    return platform::AllocateLargeBlock(size);
 }
 
 StagingWriter::StagingWriter(Allocator allocator)

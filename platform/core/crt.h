@@ -1,12 +1,12 @@
 // The low-level C runtime calls the program is written against: descriptor
-// I/O in binary mode, the calendar clock and the 64-bit number conversions,
-// as typed functions of the platform. On Windows the descriptor calls are
-// the runtime's own (the write is the system's, see crt.cpp); elsewhere
-// they are POSIX's. Either way the contracts are the runtime's: a negative
-// result on failure, errno set.
+// I/O in binary mode, the calendar clock, the 64-bit number conversions
+// and the memory of a large block, as typed functions of the platform. On
+// Windows the descriptor calls are the runtime's own (the write is the
+// system's, see crt_windows.cpp); elsewhere they are POSIX's. Either way
+// the contracts are the runtime's: a negative result on failure, errno
+// set. A run's file and its locks are run_files.h's.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -52,21 +52,11 @@ int SaturatingAtoi(const char* text);
 using WriteObserver = void (*)(int fd, unsigned int count, int result);
 void SetWriteObserver(WriteObserver observer);
 
-// Opens path to write a run's output into, made when missing with the
-// permissions Open gives. A regular file is locked against every other
-// writer that asks (flock on POSIX; on Windows a share mode that denies
-// writing to everyone else) until fd is closed, and only then emptied if
-// it holds any bytes (a file already empty is not cut again): a file
-// another run holds is left as it is, and the result is -1 with errno
-// EBUSY. While a FIFO waits for its reader, giveUp (when given) is read
-// every few milliseconds; once it is nonzero the result is -1 with errno
-// EINTR. Otherwise as Open.
-[[nodiscard]] int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp);
-
-// The size of the regular file open on fd; -1 with errno set when fd is
-// no regular file (a device, a pipe) or its size cannot be told.
-[[nodiscard]] std::int64_t FileLength(int fd);
-// Cuts the file open on fd to size bytes. 0, or -1 with errno set.
-[[nodiscard]] int SetFileLength(int fd, std::int64_t size);
+// Memory for a block of size bytes that is filled and written out over
+// and over (the staging writer's), released with std::free. On Linux it
+// is aligned to and rounded up to whole large pages of 2 MiB and advised
+// to use them; elsewhere it is malloc's. Null when there is not that much
+// memory.
+void* AllocateLargeBlock(std::size_t size);
 
 } // namespace platform

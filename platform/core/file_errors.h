@@ -39,9 +39,10 @@ struct SystemError {
 // platform on this thread that failed with errno error; {error, 0} on
 // Windows when that was no such call. Elsewhere {error, error}.
 SystemError LastSystemError(int error);
-// Keeps failure as this thread's last, for LastSystemError; for the
-// platform's own calls.
-void KeepSystemError(const SystemError& failure);
+// For the platform's own calls that fail: sets errno to failure.error,
+// keeps failure as this thread's last for LastSystemError (on Windows;
+// elsewhere errno says it all) and returns -1.
+int FailWithSystemError(const SystemError& failure);
 
 // The cause of failure, a failed open or write of path (null or "" when
 // there is no path to look at).

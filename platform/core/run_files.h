@@ -1,10 +1,31 @@
-// A run's file beyond its open (OpenRunOutput): the lock that keeps it
-// whole, put on the other ways a file is reached (a descriptor handed to
-// a run, standard output redirected to a file; a file that a check
-// reads), and whether opening it waits for someone.
+// A run's file: its open, which locks it against every other run and
+// empties it only once the lock is held, its length and its cut; the same
+// lock put on the other ways a file is reached (a descriptor handed to a
+// run, standard output redirected to a file; a file that a check reads);
+// and whether opening it waits for someone.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 namespace platform {
+
+// Opens path to write a run's output into, made when missing with the
+// permissions Open (crt.h) gives. A regular file is locked against every other
+// writer that asks (flock on POSIX; on Windows a share mode that denies
+// writing to everyone else) until fd is closed, and only then emptied if
+// it holds any bytes (a file already empty is not cut again): a file
+// another run holds is left as it is, and the result is -1 with errno
+// EBUSY. While a FIFO waits for its reader, giveUp (when given) is read
+// every few milliseconds; once it is nonzero the result is -1 with errno
+// EINTR. Otherwise as Open.
+[[nodiscard]] int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp);
+
+// The size of the regular file open on fd; -1 with errno set when fd is
+// no regular file (a device, a pipe) or its size cannot be told.
+[[nodiscard]] std::int64_t FileLength(int fd);
+// Cuts the file open on fd to size bytes. 0, or -1 with errno set.
+[[nodiscard]] int SetFileLength(int fd, std::int64_t size);
 
 // True when path names a FIFO, whose open for writing waits for a reader
 // (OpenRunOutput waits for one, stoppably). False for anything else, a

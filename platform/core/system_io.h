@@ -1,13 +1,16 @@
-// The operating system as a program without a window meets it: the
+// The operating system as a program meets it outside any window: the
 // standard descriptors, pipes, terminals and consoles, which file a
-// descriptor is, and the system's random source. One typed call for each,
-// so that the callers hold no system headers and no branches per system;
-// what differs between POSIX and Windows is decided here. Reading, writing
-// and closing a descriptor are the C runtime layer's (crt.h).
+// descriptor is, the system's random source and the folder of a default
+// output file. One typed call for each, so that the callers hold no system
+// headers and no branches per system; what differs between POSIX and
+// Windows is decided here, in one file per system (system_io_posix.cpp,
+// system_io_windows.cpp). Reading, writing and closing a descriptor are
+// the C runtime layer's (crt.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -70,6 +73,12 @@ std::size_t PathLength(std::string_view path);
 std::size_t LongestPath();
 // The name of those units, for a message: "bytes" or "characters".
 const char* PathUnits();
+
+// The path of a file named fileName in the folder a program's output goes
+// to when the user names none: on Windows the fixed folder C:\TEMP\ that
+// the program's manuals name; elsewhere the system's temporary folder
+// (/tmp when none can be told), which exists for every user.
+std::string DefaultOutputPath(const char* fileName);
 
 // True when the console the program writes to is its own: on Windows a
 // console that no other process is attached to (the program was started

@@ -22,7 +22,7 @@
 
 #include "dialog_fixture.h"
 #include "engine/digit_groups.h"
-#include "platform/core/crt.h"
+#include "platform/core/run_files.h"
 
 namespace {
 

@@ -1,14 +1,10 @@
-// On Windows the worker is the system's own thread, as a dialog of this
-// shape starts it; its routine's signature is the system's, so the
-// worker's routine and argument travel to it in a small record of their
-// own. Elsewhere std::thread, detached.
+// The worker is the system's own thread, as a dialog of this shape starts
+// it; its routine's signature is the system's, so the worker's routine and
+// argument travel to it in a small record of their own.
 #include "platform/core/thread.h"
 
 #include <new>
-#include <system_error>
-#include <thread>
 
-#ifdef _WIN32
 #include "platform/core/windows_api.h"
 // After windows.h, which it needs: timeBeginPeriod. It still spells its
 // pointers with the 16-bit words that windows_api.h takes back.
@@ -17,11 +13,8 @@
 #include <mmsystem.h>
 #undef far
 #undef near
-#endif
 
 namespace platform {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -53,30 +46,11 @@ bool StartWorker(WorkerRoutine routine, void* param) {
     return true;
 }
 
-#else
-
-bool StartWorker(WorkerRoutine routine, void* param) {
-    if (!routine)
-        return false;
-    try {
-        std::thread(routine, param).detach();
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
-}
-
-#endif
-
-#ifdef _WIN32
 FineSleeps::FineSleeps() : m_held(timeBeginPeriod(1) == TIMERR_NOERROR) {}
+
 FineSleeps::~FineSleeps() {
     if (m_held)
         timeEndPeriod(1);
 }
-#else
-FineSleeps::FineSleeps() = default;
-FineSleeps::~FineSleeps() = default;
-#endif
 
 } // namespace platform

@@ -1,111 +1,26 @@
-// On POSIX every lock here is flock, the run's own: it belongs to the open
-// file, so a duplicate of a handed descriptor holds it past the run's
-// close, and a second open of the same file meets it. On Windows the lock
-// is the share mode given at the open; a handle opened by someone else
-// cannot take one afterwards.
+// A run's file on POSIX. Every lock here is flock, the run's own: it
+// belongs to the open file, so a duplicate of a handed descriptor holds it
+// past the run's close, and a second open of the same file meets it.
 //
-// Neither tells two processes that hold one open file apart (a shell's
-// "( run - & run - ) > file": both inherited its standard output), so a
-// handed descriptor is locked once more, by the process: a POSIX record
-// lock, which belongs to the process and the file, and on Windows a byte
-// range lock, which belongs to the process and the handle's file object.
+// flock does not tell two processes that hold one open file apart (a
+// shell's "( run - & run - ) > file": both inherited its standard output),
+// so a handed descriptor is locked once more, by the process: a POSIX
+// record lock, which belongs to the process and the file.
 #include "platform/core/run_files.h"
 
 #include <cerrno>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
-#include "platform/core/windows_api.h"
-#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+
+#include <chrono>
+#include <thread>
+
+#include "platform/core/crt_private.h"
 
 namespace platform {
-
-#ifdef _WIN32
-
-bool WaitsForReader(const char*) {
-    return false;
-}
-
-namespace {
-// The one byte locked: near the end of what a file can hold, where no
-// data ever is, so that the lock keeps no reader or writer from the
-// file's bytes (a byte range lock on Windows is kept by every read and
-// write of another process).
-OVERLAPPED LockedByte() {
-    OVERLAPPED at = {};
-    at.Offset = 0xFFFFFFFE;
-    at.OffsetHigh = 0x7FFFFFFF;
-    return at;
-}
-} // namespace
-
-bool LockHandedOutput(int fd, int* holder) {
-    *holder = -1;
-    struct _stat64 status;
-    if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
-        return true;
-    // Another process's open already meets the share mode of the one that
-    // made this handle; a process that inherited the handle itself meets
-    // this lock, which is the file object's and this process's.
-    const HANDLE process = GetCurrentProcess();
-    HANDLE duplicate = nullptr;
-    if (!DuplicateHandle(process, HANDLE(_get_osfhandle(fd)), process, &duplicate, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS))
-        return true; // no lock to hold, as on a file system without locks
-    OVERLAPPED at = LockedByte();
-    if (!LockFileEx(duplicate, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-        const DWORD code = GetLastError();
-        CloseHandle(duplicate);
-        if (code != ERROR_LOCK_VIOLATION)
-            return true;
-        errno = EBUSY;
-        return false;
-    }
-    // Held as a descriptor, which is what the caller keeps.
-    *holder = _open_osfhandle(intptr_t(duplicate), _O_RDONLY);
-    if (*holder < 0) {
-        at = LockedByte();
-        UnlockFileEx(duplicate, 0, 1, 0, &at);
-        CloseHandle(duplicate);
-    }
-    return true;
-}
-
-void ReleaseHandedOutput(int holder) {
-    if (holder < 0)
-        return;
-    // Given back before the close: the system frees a closed handle's
-    // locks only in its own time.
-    OVERLAPPED at = LockedByte();
-    UnlockFileEx(HANDLE(_get_osfhandle(holder)), 0, 1, 0, &at);
-    _close(holder);
-}
-
-int OpenCheckedInput(const char* path) {
-    int fd = -1;
-    const errno_t failure = _sopen_s(&fd, path, _O_RDONLY | _O_BINARY, _SH_DENYWR, 0);
-    if (failure == 0)
-        return fd;
-    constexpr unsigned long kSharingViolation = 32; // ERROR_SHARING_VIOLATION
-    errno = failure == EACCES && _doserrno == kSharingViolation ? EBUSY : failure;
-    return -1;
-}
-
-int TestCheckedInput(int) {
-    return 0;
-}
-
-#else
 
 namespace {
 bool IsRegular(int fd) {
@@ -151,6 +66,88 @@ void GiveBackRecordLock(int fd) {
     ::fcntl(fd, F_SETLK, &lock);
 }
 } // namespace
+
+int OpenRunOutput(const char* path, const std::atomic<std::int32_t>* giveUp) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    // Without O_NONBLOCK the open of a FIFO would wait for a reader where
+    // no stop request can reach it; with it, a FIFO with no reader fails
+    // at once (ENXIO) and is tried again while no one gives up. Nothing
+    // is emptied by the open itself: a file is locked first.
+    int fd;
+    for (;;) {
+        fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
+        if (fd >= 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != ENXIO)
+            return -1;
+        // ENXIO also comes from a device file with no device behind it.
+        struct stat status;
+        if (::stat(path, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+            errno = ENXIO;
+            return -1;
+        }
+        if (giveUp && giveUp->load() != 0) {
+            errno = EINTR;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Writes block again, as they would have on a descriptor opened plainly.
+    const int flags = ::fcntl(fd, F_GETFL);
+    struct stat status;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || ::fstat(fd, &status) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        errno = failure;
+        return -1;
+    }
+    // Only a regular file is locked and emptied: a device or a FIFO has
+    // nothing to empty, and /dev/null takes any number of writers.
+    if (!S_ISREG(status.st_mode))
+        return fd;
+    // A file system without locks still takes the file, unlocked.
+    if (!TakeLock(fd, LOCK_EX)) {
+        ::close(fd);
+        errno = EBUSY;
+        return -1;
+    }
+    // Only a file that holds bytes is emptied. On ext4 a cut to zero marks
+    // the file for its replace-by-truncate safeguard, so that its close
+    // starts writing back everything the run wrote: a new file, or one the
+    // dialog's check open has just emptied, must not pay for that.
+    // The size is the one after the lock: it is ours from then on.
+    if ((::fstat(fd, &status) != 0 || status.st_size != 0) && ::ftruncate(fd, 0) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        errno = failure;
+        return -1;
+    }
+    return fd;
+}
+
+std::int64_t FileLength(int fd) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return -1;
+    if (!S_ISREG(status.st_mode)) {
+        errno = ESPIPE;
+        return -1;
+    }
+    return std::int64_t(status.st_size);
+}
+
+int SetFileLength(int fd, std::int64_t size) {
+    int result;
+    do {
+        result = ::ftruncate(fd, off_t(size));
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
 
 bool WaitsForReader(const char* path) {
     struct stat status;
@@ -224,7 +221,5 @@ int TestCheckedInput(int fd) {
     ::flock(fd, LOCK_UN);
     return 0;
 }
-
-#endif
 
 } // namespace platform

@@ -25,8 +25,9 @@ both columns under the same drifts of the machine.
 --big adds a 4 GB TEXT file (16,000,000 records of 254) in interleaved
 pairs with dd writing 4 GB of zeros (bs=100M) to the same file system,
 with its ratio to dd and to the limit. --scaling runs the default TEXT and
-CSV jobs into /dev/null with --threads 1 to N (builds that have it) and
-prints how the making scales with the cores; then, for 1, 2, 4, 8, 16, 32
+CSV jobs (with --big also the 4 GB TEXT job) into /dev/null with
+--threads 1 to N (builds that have it) and prints how the making scales
+with the cores; then, for 1, 2, 4, 8, 16, 32
 and 64 making threads, the CPU time of making the TEXT and CSV digits jobs
 into /dev/null with 1 % progress steps (--progress) and without (--quiet),
 as a ratio to 1 thread: the work N cores would have to do, whatever cores
@@ -153,11 +154,14 @@ def print_figures(label, figures, builds, with_dd):
         print(line, flush=True)
 
 
-def scaling(builds, cores, rounds):
+def scaling(builds, cores, rounds, big):
     print()
     print(f"making alone (into /dev/null) on 1 to {cores} threads: median wall, CPU, speed-up")
     print(f"{'job':<30} {'build':<7} {'threads':>7} {'wall s':>7} {'cpu s':>7} {'x':>5}")
-    for label, args, _ in jobs("default")[::3]:
+    chosen = [(label, args) for label, args, _ in jobs("default")[::3]]
+    if big:
+        chosen.append(("TEXT 16,000,000 x 254 digits", BIG[1] + ["--chars", "digits"]))
+    for label, args in chosen:
         for name, cli in builds:
             if not has_threads(cli):
                 print(f"{label:<30} {name:<7} (no --threads)")
@@ -279,7 +283,7 @@ def measure_all(args, builds, path, buffer):
                           buffer, True)
         print_figures(label, figures, builds, True)
     if args.scaling:
-        scaling(builds, args.cores, args.rounds)
+        scaling(builds, args.cores, args.rounds, args.big)
         cpu_scaling(builds, args.rounds, args.big)
     print("load average %.2f %.2f %.2f" % os.getloadavg())
 

@@ -15,6 +15,11 @@
 // same on any byte order, and the inner loop is a plain XOR of 2496 bytes
 // that the compiler vectorises.
 //
+// This file holds the portable forms of the squarings and of the Horner
+// pass; the x86 vector forms (mt64_jump_avx2.cpp, mt64_jump_avx512.cpp)
+// are taken on the character kernels' path (char_kernels.h), chosen once
+// from what the CPU offers. Every path gives the same bits.
+//
 // The relation holds only for words that the recurrence produced: the low
 // 31 bits of the first word of a freshly seeded state are never used by the
 // recurrence, so the sequence starting there does not satisfy p. The jump
@@ -145,13 +150,7 @@ namespace mt64jump {
 void PortablePowerOfX(std::uint64_t e, std::uint8_t* r) {
     const ReductionTable& table = Table();
     alignas(64) std::uint8_t wide[kWideBytes];
-    // The leading bits of e, up to 14 of them, give a power below the
-    // degree that needs no reduction; square-and-multiply does the rest.
-    const int width = std::bit_width(e);
-    int rest = width > 14 ? width - 14 : 0;
-    const int head = int(e >> rest) + kScale;
-    std::memset(r, 0, kResidueBytes);
-    r[head / 8] = std::uint8_t(1u << (head % 8));
+    int rest = StartPowerOfX(e, r);
     while (rest > 0) {
         --rest;
         SquareMod(r, wide, table);

@@ -64,29 +64,34 @@ MORVANE_AVX2 MORVANE_INLINE void Square(const std::uint8_t* r, std::uint8_t* wid
                               _mm256_slli_epi64(Load(wide + 8 * i + 8), 64 - kScale)));
 }
 
+// Adds the eight rows' vector i to the square's, and returns the sum.
+MORVANE_AVX2 MORVANE_INLINE __m256i AddRows(std::uint8_t* base, const std::uint8_t* const rows[8],
+                                            int i) {
+    const int at = kVector * i;
+    const __m256i a = Xor(Xor(Load(rows[0] + at), Load(rows[1] + at)),
+                          Xor(Load(rows[2] + at), Load(rows[3] + at)));
+    const __m256i b = Xor(Xor(Load(rows[4] + at), Load(rows[5] + at)),
+                          Xor(Load(rows[6] + at), Load(rows[7] + at)));
+    const __m256i sum = Xor(Load(base + at), Xor(a, b));
+    Store(base + at, sum);
+    return sum;
+}
+
 // wide mod p * x^31 into r.
 MORVANE_AVX2 MORVANE_INLINE void Reduce(std::uint8_t* wide, std::uint8_t* r,
                                         const ReductionTable& table) {
+    std::uint64_t w;
+    std::memcpy(&w, wide + kWideBytes - 8, 8);
+    const std::uint8_t* rows[8];
+    FindRows(table, w, rows);
     for (int top = kWideBytes - 1; top >= kResidueBytes; top -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, wide + top - 7, 8);
-        if (w == 0)
-            continue;
-        const std::uint8_t* rows[8];
-        for (int k = 0; k < 8; ++k) {
-            const auto c = unsigned(w >> (56 - 8 * k)) & 0xFF;
-            rows[k] = table.Row(c) - (7 - k);
-            w ^= table.tails[c] >> (8 * k);
-        }
         std::uint8_t* base = wide + top - 7 - kResidueBytes;
-        for (int i = kChunks - 1; i >= 0; --i) {
-            const int at = kVector * i;
-            const __m256i a = Xor(Xor(Load(rows[0] + at), Load(rows[1] + at)),
-                                  Xor(Load(rows[2] + at), Load(rows[3] + at)));
-            const __m256i b = Xor(Xor(Load(rows[4] + at), Load(rows[5] + at)),
-                                  Xor(Load(rows[6] + at), Load(rows[7] + at)));
-            Store(base + at, Xor(Load(base + at), Xor(a, b)));
-        }
+        const __m256i high = AddRows(base, rows, kChunks - 1);
+        const std::uint8_t* next[8];
+        FindRows(table, std::uint64_t(_mm256_extract_epi64(high, 3)), next);
+        for (int i = kChunks - 2; i >= 0; --i)
+            AddRows(base, rows, i);
+        std::copy(next, next + 8, rows);
     }
     std::memcpy(r, wide, kResidueBytes);
 }
@@ -121,9 +126,28 @@ MORVANE_AVX2 MORVANE_INLINE void XorBlock(std::uint64_t* into, const std::uint64
         Store(into + i, Xor(Load(a + i), Load(b + i)));
 }
 
+// The window's buffer (some slack after it besides): at the end of the
+// buffer the window goes back to its start.
 constexpr int kBufferWords = 4 * kWords;
 
+// Words s + 312 .. s + 315, from the steps of the four words at s.
+MORVANE_AVX2 MORVANE_INLINE void Step(std::uint64_t* window, int s) {
+    Store(window + s + kWords,
+          TwistLanes(Load(window + s), Load(window + s + 1), Load(window + s + kMiddle)));
+}
+
+// The window's next steps generator steps. A few of them, as they nearly
+// always are, take a fixed number of vectors, so that how many there are
+// costs no branch.
+constexpr int kFewSteps = 16;
+
 MORVANE_AVX2 MORVANE_INLINE void Steps(std::uint64_t* window, int& start, int steps) {
+    if (steps <= kFewSteps && start + steps <= kBufferWords - kWords) {
+        for (int s = 0; s < kFewSteps; s += kLanes)
+            Step(window, start + s);
+        start += steps;
+        return;
+    }
     while (steps > 0) {
         if (start == kBufferWords - kWords) {
             std::memcpy(window, window + start, sizeof(std::uint64_t) * kWords);
@@ -131,8 +155,7 @@ MORVANE_AVX2 MORVANE_INLINE void Steps(std::uint64_t* window, int& start, int st
         }
         const int batch = std::min(steps, kBufferWords - kWords - start);
         for (int s = start; s < start + batch; s += kLanes)
-            Store(window + s + kWords,
-                  TwistLanes(Load(window + s), Load(window + s + 1), Load(window + s + kMiddle)));
+            Step(window, s);
         start += batch;
         steps -= batch;
     }
@@ -144,11 +167,7 @@ MORVANE_AVX2 void Avx2PowerOfX(std::uint64_t e, std::uint8_t* r) {
     const ReductionTable& table = Table();
     alignas(64) std::uint8_t wide[kWideBytes + kVector];
     std::memset(wide + kWideBytes, 0, kVector);
-    const int width = std::bit_width(e);
-    int rest = width > 14 ? width - 14 : 0;
-    const int head = int(e >> rest) + kScale;
-    std::memset(r, 0, kResidueBytes);
-    r[head / 8] = std::uint8_t(1u << (head % 8));
+    int rest = StartPowerOfX(e, r);
     while (rest > 0) {
         --rest;
         Square(r, wide);
@@ -159,8 +178,6 @@ MORVANE_AVX2 void Avx2PowerOfX(std::uint64_t e, std::uint8_t* r) {
 }
 
 MORVANE_AVX2 void Avx2ApplyPolynomial(const std::uint8_t* r, std::uint64_t* block) {
-    std::uint64_t q[kCoefficientWords];
-    CoefficientWords(r, q);
     struct Tables {
         alignas(64) std::uint64_t stream[kWords + kWindowBits];
         alignas(64) std::uint64_t odd[kOddPowers][kWords];
@@ -176,12 +193,12 @@ MORVANE_AVX2 void Avx2ApplyPolynomial(const std::uint8_t* r, std::uint64_t* bloc
         XorBlock(tables.odd[h / 2], tables.odd[(h ^ (1 << top)) / 2], stream + top);
     }
 
-    alignas(64) std::uint64_t window[kBufferWords + kLanes];
+    alignas(64) std::uint64_t window[kBufferWords + kFewSteps];
     std::memset(window, 0, sizeof(std::uint64_t) * kWords);
     int start = 0;
-    int j = kMt64Degree - 1;
-    while (j >= 0) {
-        const HornerStage stage = NextStage(q, j);
+    HornerStages stages(r);
+    while (!stages.Done()) {
+        const HornerStage stage = stages.Next();
         Steps(window, start, stage.steps);
         if (stage.odd != 0)
             XorBlock(window + start, window + start, tables.odd[stage.odd / 2]);

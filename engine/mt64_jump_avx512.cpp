@@ -6,8 +6,10 @@
 // other from the small table of row tails (each row changes the bytes
 // below its own, so each choice depends on the rows before it), and then
 // all eight rows are added in one pass, which loads and stores the square
-// once for eight rows rather than once a row. The pass goes from its top
-// down, so that the word the next eight bytes come from is stored first.
+// once for eight rows rather than once a row. The pass starts with its
+// top vector, whose high word is the next eight bytes, so that their rows
+// are found while the rest of the pass runs. The reduction is bound by
+// reading the table's rows from the second-level cache.
 //
 // The Horner pass. The generator steps between two additions, some seven
 // on average, are made a vector at a time: a word's step reads the words 0,
@@ -16,7 +18,8 @@
 // vector's lanes past the last step write words the window has not reached
 // yet, which the next steps write again before anything reads them. The
 // window moves along a buffer of four blocks and goes back to its start
-// when it reaches the end.
+// when it reaches the end. What bounds the pass is the additions' loads and
+// stores of the window, 312 words each.
 #include "engine/char_kernels_impl.h"
 #include "engine/mt64_jump_impl.h"
 
@@ -96,33 +99,39 @@ MORVANE_AVX512 MORVANE_INLINE void Square(const std::uint8_t* r, std::uint8_t* w
     }
 }
 
-// wide mod p * x^31 into r.
+// Adds the eight rows' vector i to the square's, and returns the sum.
+MORVANE_AVX512 MORVANE_INLINE __m512i AddRows(std::uint8_t* base, const std::uint8_t* const rows[8],
+                                              int i) {
+    const int at = kVector * i;
+    const __m512i a = Xor3(Load(base + at), Load(rows[0] + at), Load(rows[1] + at));
+    const __m512i b = Xor3(Load(rows[2] + at), Load(rows[3] + at), Load(rows[4] + at));
+    const __m512i c = Xor3(Load(rows[5] + at), Load(rows[6] + at), Load(rows[7] + at));
+    const __m512i sum = Xor3(a, b, c);
+    Store(base + at, sum);
+    return sum;
+}
+
+// wide mod p * x^31 into r, eight bytes at a time from the top. Each
+// pass adds its eight rows from the top vector down; the next eight bytes
+// are the top of that first vector, so their rows are found from it while
+// the rest of the pass runs.
 MORVANE_AVX512 MORVANE_INLINE void Reduce(std::uint8_t* wide, std::uint8_t* r,
                                           const ReductionTable& table) {
+    std::uint64_t w;
+    std::memcpy(&w, wide + kWideBytes - 8, 8);
+    const std::uint8_t* rows[8];
+    FindRows(table, w, rows);
     for (int top = kWideBytes - 1; top >= kResidueBytes; top -= 8) {
-        // Bytes top - 7 .. top, top the high byte of w; each row found
-        // clears its byte and changes only the bytes below it.
-        std::uint64_t w;
-        std::memcpy(&w, wide + top - 7, 8);
-        if (w == 0)
-            continue;
-        const std::uint8_t* rows[8];
-        for (int k = 0; k < 8; ++k) {
-            const auto c = unsigned(w >> (56 - 8 * k)) & 0xFF;
-            // Row c ends at byte top - k; read from top - 2503 on, that is
-            // 7 - k bytes before its start.
-            rows[k] = table.Row(c) - (7 - k);
-            w ^= table.tails[c] >> (8 * k);
-        }
-        // The eight rows below those bytes: bytes top - 2503 .. top - 8.
+        // The rows go from byte top - 2503 to top - 8.
         std::uint8_t* base = wide + top - 7 - kResidueBytes;
-        for (int i = kChunks - 1; i >= 0; --i) {
-            const int at = kVector * i;
-            __m512i acc = Xor3(Load(base + at), Load(rows[0] + at), Load(rows[1] + at));
-            acc = Xor3(acc, Load(rows[2] + at), Load(rows[3] + at));
-            acc = Xor3(acc, Load(rows[4] + at), Load(rows[5] + at));
-            Store(base + at, Xor3(acc, Load(rows[6] + at), Load(rows[7] + at)));
-        }
+        // Bytes top - 15 .. top - 8 are the high word of the top vector.
+        const __m512i high = AddRows(base, rows, kChunks - 1);
+        const std::uint8_t* next[8];
+        FindRows(table, std::uint64_t(_mm_extract_epi64(_mm512_extracti32x4_epi32(high, 3), 1)),
+                 next);
+        for (int i = kChunks - 2; i >= 0; --i)
+            AddRows(base, rows, i);
+        std::copy(next, next + 8, rows);
     }
     std::memcpy(r, wide, kResidueBytes);
 }
@@ -156,10 +165,28 @@ MORVANE_AVX512 MORVANE_INLINE void XorBlock(std::uint64_t* into, const std::uint
         Store(into + i, _mm512_xor_si512(Load(a + i), Load(b + i)));
 }
 
+// The window's buffer (some slack after it besides): at the end of the
+// buffer the window goes back to its start.
 constexpr int kBufferWords = 4 * kWords;
 
-// The window's next steps generator steps.
+// Words s + 312 .. s + 319, from the steps of the eight words at s.
+MORVANE_AVX512 MORVANE_INLINE void Step(std::uint64_t* window, int s) {
+    Store(window + s + kWords,
+          TwistLanes(Load(window + s), Load(window + s + 1), Load(window + s + kMiddle)));
+}
+
+// The window's next steps generator steps. A few of them, as they nearly
+// always are, take a fixed number of vectors, so that how many there are
+// costs no branch.
+constexpr int kFewSteps = 16;
+
 MORVANE_AVX512 MORVANE_INLINE void Steps(std::uint64_t* window, int& start, int steps) {
+    if (steps <= kFewSteps && start + steps <= kBufferWords - kWords) {
+        for (int s = 0; s < kFewSteps; s += kLanes)
+            Step(window, start + s);
+        start += steps;
+        return;
+    }
     while (steps > 0) {
         if (start == kBufferWords - kWords) {
             std::memcpy(window, window + start, sizeof(std::uint64_t) * kWords);
@@ -167,8 +194,7 @@ MORVANE_AVX512 MORVANE_INLINE void Steps(std::uint64_t* window, int& start, int 
         }
         const int batch = std::min(steps, kBufferWords - kWords - start);
         for (int s = start; s < start + batch; s += kLanes)
-            Store(window + s + kWords,
-                  TwistLanes(Load(window + s), Load(window + s + 1), Load(window + s + kMiddle)));
+            Step(window, s);
         start += batch;
         steps -= batch;
     }
@@ -180,11 +206,7 @@ MORVANE_AVX512 void Avx512PowerOfX(std::uint64_t e, std::uint8_t* r) {
     const ReductionTable& table = Table();
     alignas(64) std::uint8_t wide[kWideBytes + kVector];
     std::memset(wide + kWideBytes, 0, kVector);
-    const int width = std::bit_width(e);
-    int rest = width > 14 ? width - 14 : 0;
-    const int head = int(e >> rest) + kScale;
-    std::memset(r, 0, kResidueBytes);
-    r[head / 8] = std::uint8_t(1u << (head % 8));
+    int rest = StartPowerOfX(e, r);
     while (rest > 0) {
         --rest;
         Square(r, wide);
@@ -195,8 +217,6 @@ MORVANE_AVX512 void Avx512PowerOfX(std::uint64_t e, std::uint8_t* r) {
 }
 
 MORVANE_AVX512 void Avx512ApplyPolynomial(const std::uint8_t* r, std::uint64_t* block) {
-    std::uint64_t q[kCoefficientWords];
-    CoefficientWords(r, q);
     // odd[(h - 1) / 2] = h(T) block for odd h below 2^kWindowBits, from
     // the block's own outputs seen from kWindowBits - 1 offsets.
     struct Tables {
@@ -214,12 +234,12 @@ MORVANE_AVX512 void Avx512ApplyPolynomial(const std::uint8_t* r, std::uint64_t* 
         XorBlock(tables.odd[h / 2], tables.odd[(h ^ (1 << top)) / 2], stream + top);
     }
 
-    alignas(64) std::uint64_t window[kBufferWords + kLanes];
+    alignas(64) std::uint64_t window[kBufferWords + kFewSteps];
     std::memset(window, 0, sizeof(std::uint64_t) * kWords);
     int start = 0;
-    int j = kMt64Degree - 1;
-    while (j >= 0) {
-        const HornerStage stage = NextStage(q, j);
+    HornerStages stages(r);
+    while (!stages.Done()) {
+        const HornerStage stage = stages.Next();
         Steps(window, start, stage.steps);
         if (stage.odd != 0)
             XorBlock(window + start, window + start, tables.odd[stage.odd / 2]);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -50,6 +51,33 @@ struct ReductionTable {
 // The table, built at the first call (a constant of about 670 KB).
 const ReductionTable& Table();
 
+// The vector paths' reduction takes eight bytes of a square at a time, the
+// eight bytes below some byte top as the little-endian word w (top its high
+// byte). Their rows are found one after the other, each clearing its byte
+// and changing only the bytes below it, and returned as rows[k] for byte
+// top - k, each set back 7 - k bytes: rows[k] + i is what the reduction
+// adds to byte top - 2503 + i, for i = 0 .. 2495.
+inline void FindRows(const ReductionTable& table, std::uint64_t w, const std::uint8_t* rows[8]) {
+    for (int k = 0; k < 8; ++k) {
+        const auto c = unsigned(w >> (56 - 8 * k)) & 0xFF;
+        rows[k] = table.Row(c) - (7 - k);
+        w ^= table.tails[c] >> (8 * k);
+    }
+}
+
+// r = x^h times x^31 for the leading bits h of e, up to 14 of them: a
+// power below the degree, which needs no reduction. Returns how many bits
+// of e are left for square-and-multiply.
+inline int StartPowerOfX(std::uint64_t e, std::uint8_t* r) {
+    const int width = std::bit_width(e);
+    const int rest = width > 14 ? width - 14 : 0;
+    const int head = int(e >> rest) + kScale;
+    for (int b = 0; b < kResidueBytes; ++b)
+        r[b] = 0;
+    r[head / 8] = std::uint8_t(1u << (head % 8));
+    return rest;
+}
+
 // The sliding window of the Horner pass takes the polynomial's
 // coefficients this many at a time.
 inline constexpr int kWindowBits = 6;
@@ -69,70 +97,85 @@ void Avx512PowerOfX(std::uint64_t e, std::uint8_t* r);
 void Avx512ApplyPolynomial(const std::uint8_t* r, std::uint64_t* block);
 #endif
 
-// The polynomial's coefficients as bits: coefficient j is bit j % 64 of
-// word j / 64 (r shifted down by 31), with a zero word after the last.
-inline constexpr int kCoefficientWords = kWords + 1;
-inline void CoefficientWords(const std::uint8_t* r, std::uint64_t* q) {
-    for (int i = 0; i < kWords; ++i) {
-        std::uint64_t low = 0, high = 0;
-        for (int b = 0; b < 8; ++b) {
-            low |= std::uint64_t(r[8 * i + b]) << (8 * b);
-            if (i + 1 < kWords)
-                high |= std::uint64_t(r[8 * i + 8 + b]) << (8 * b);
-        }
-        q[i] = (low >> kScale) | (high << (64 - kScale));
-    }
-    q[kWords] = 0;
-}
-
-// The highest j' <= j whose coefficient is 1, or -1 if there is none.
-inline int HighestCoefficient(const std::uint64_t* q, int j) {
-    int w = j >> 6;
-    std::uint64_t bits = q[w] & (~std::uint64_t(0) >> (63 - (j & 63)));
-    while (bits == 0) {
-        if (--w < 0)
-            return -1;
-        bits = q[w];
-    }
-    return 64 * w + std::bit_width(bits) - 1;
-}
-
-// Coefficients lo .. lo + count - 1 as a number, coefficient lo its low
-// bit; 1 <= count <= kWindowBits, lo >= 0.
-inline unsigned CoefficientRun(const std::uint64_t* q, int lo, int count) {
-    const int w = lo >> 6, shift = lo & 63;
-    std::uint64_t bits = q[w] >> shift;
-    if (shift != 0)
-        bits |= q[w + 1] << (64 - shift);
-    return unsigned(bits & ((1u << count) - 1));
-}
-
-// One stage of the Horner pass, from coefficient j down: take steps
-// generator steps, then add odd(T) block (none when odd is 0, which only
-// the last stage has). j moves to the next coefficient left; the pass is
-// over when it is below 0.
+// The Horner pass's stages, read from the top coefficient down. Each stage
+// takes some generator steps and then adds odd(T) block for an odd odd
+// below 2^kWindowBits (none when odd is 0): the zero coefficients before
+// the next 1, then the run of at most kWindowBits from that 1 down to the
+// lowest 1 within them, read as the polynomial odd.
+//
+// The scan is a chain, each stage starting where the last one ended, and
+// the vector paths would wait on it if it took long; so the coefficients
+// are laid out from the top down first (bit t of the stream is the
+// coefficient of x^(19936 - t): r bit-reversed), and a stage costs two
+// loads, one count of trailing zeros and one look-up.
 struct HornerStage {
     int steps;
     unsigned odd;
 };
 
-inline HornerStage NextStage(const std::uint64_t* q, int& j) {
-    const int i = HighestCoefficient(q, j);
-    if (i < 0) {
-        const HornerStage last{j + 1, 0};
-        j = -1;
-        return last;
-    }
-    // The run from coefficient i down, kWindowBits long at most, ending on
-    // its lowest 1.
-    int length = std::min(kWindowBits, i + 1);
-    unsigned h = CoefficientRun(q, i - length + 1, length);
-    const int below = std::countr_zero(h);
-    h >>= below;
-    length -= below;
-    const HornerStage stage{j - i + length, h};
-    j = i - length;
-    return stage;
+constexpr std::array<std::uint8_t, 256> ReversedBytes() {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (int k = 0; k < 8; ++k)
+            table[v] |= std::uint8_t(((v >> k) & 1) << (7 - k));
+    return table;
 }
+// For a run whose bit k is the coefficient k places below its first 1
+// (bit 0): its length to the last 1 in the low 3 bits, and above them
+// the polynomial it reads as (its first 1 the top term).
+constexpr std::array<std::uint16_t, 1 << kWindowBits> RunTable() {
+    std::array<std::uint16_t, 1 << kWindowBits> table{};
+    for (unsigned v = 1; v < (1u << kWindowBits); v += 2) {
+        const int length = std::bit_width(v);
+        unsigned h = 0;
+        for (int k = 0; k < length; ++k)
+            h |= ((v >> k) & 1) << (length - 1 - k);
+        table[v] = std::uint16_t(unsigned(length) | h << 3);
+    }
+    return table;
+}
+inline constexpr std::array<std::uint8_t, 256> kReversedBytes = ReversedBytes();
+inline constexpr std::array<std::uint16_t, 1 << kWindowBits> kRuns = RunTable();
+
+class HornerStages {
+public:
+    explicit HornerStages(const std::uint8_t* r) {
+        for (int i = 0; i < kWords; ++i) {
+            std::uint64_t word = 0;
+            for (int b = 0; b < 8; ++b)
+                word |= std::uint64_t(kReversedBytes[r[kResidueBytes - 1 - (8 * i + b)]])
+                        << (8 * b);
+            m_stream[i] = word;
+        }
+        m_stream[kWords] = 0;
+    }
+
+    bool Done() const { return m_done >= kMt64Degree; }
+
+    HornerStage Next() {
+        // The next 64 coefficients (beyond the last, zeros).
+        const int w = m_done >> 6, shift = m_done & 63;
+        const std::uint64_t bits =
+            (m_stream[w] >> shift) | ((m_stream[w + 1] << 1) << (63 - shift));
+        const int zeros = std::countr_zero(bits | (std::uint64_t(1) << 63));
+        if (zeros > kLongZeros) {
+            // A long run of zeros, or the end: some of them, no addition.
+            const int steps = std::min(kLongZeros, kMt64Degree - m_done);
+            m_done += steps;
+            return HornerStage{steps, 0};
+        }
+        const unsigned run = kRuns[(bits >> zeros) & ((1u << kWindowBits) - 1)];
+        const HornerStage stage{zeros + int(run & 7), run >> 3};
+        m_done += stage.steps;
+        return stage;
+    }
+
+private:
+    // Past this many zeros the run after them may not be in the 64 bits.
+    static constexpr int kLongZeros = 64 - kWindowBits;
+
+    std::uint64_t m_stream[kWords + 1]; // bit t % 64 of word t / 64: coefficient 19936 - t
+    int m_done = 0;                     // coefficients taken, from the top
+};
 
 } // namespace mt64jump

@@ -90,6 +90,10 @@ const KernelSet& Active() {
 
 } // namespace
 
+const KernelSet& char_kernels::ActiveKernels() {
+    return Active();
+}
+
 bool CharKernelPathAvailable(CharKernelPath path) {
     return SetOf(path) != nullptr && CpuRuns(path);
 }

@@ -1,7 +1,9 @@
 // Mapping kernels: turn stretches of untempered MT19937-64 state words into
 // data characters, one word per character, with explicit vector code for
 // the instruction sets that have it and a portable path for the rest; and
-// the generator's regeneration of its state on the same paths.
+// the generator's regeneration of its state and the long loops of its
+// jump-ahead (engine/mt64_jump_impl.h) on the same paths, so that forcing a
+// path forces all of them.
 //
 // Every path gives exactly "0123456789"[temper(w) % 10] and
 // "A..Za..z"[temper(w) % 52] for each word w, so the files do not depend on

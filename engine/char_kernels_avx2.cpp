@@ -9,6 +9,7 @@
 // byte shuffle undo; then all 32 become characters and are stored at once. The last words of a call
 // go four at a time, and the final one to three through the portable code.
 #include "engine/char_kernels_impl.h"
+#include "engine/mt64_jump_impl.h"
 
 #if MORVANE_X86_KERNELS
 
@@ -285,8 +286,14 @@ MORVANE_AVX2 void Regenerate(std::uint64_t* state) {
 
 // Four fields a vector gain little over the plain loop's two stores a
 // field, so AVX2 builds take that loop.
-const KernelSet kAvx2Kernels{Digits, Letters,    Alternating,
-                             Fields, Regenerate, PortableSeparateEights};
+const KernelSet kAvx2Kernels{Digits,
+                             Letters,
+                             Alternating,
+                             Fields,
+                             Regenerate,
+                             PortableSeparateEights,
+                             mt64jump::Avx2PowerOfX,
+                             mt64jump::Avx2ApplyPolynomial};
 
 } // namespace char_kernels
 

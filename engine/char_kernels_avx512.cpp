@@ -8,6 +8,7 @@
 // end and no scalar tail is needed. (Calls are at most one state block of
 // 312 words, so a tail done vector by vector would cost a fifth of them.)
 #include "engine/char_kernels_impl.h"
+#include "engine/mt64_jump_impl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -427,7 +428,14 @@ MORVANE_AVX512 void SeparateEights(const char* from, std::size_t fields, char* o
 
 } // namespace
 
-const KernelSet kAvx512Kernels{Digits, Letters, Alternating, Fields, Regenerate, SeparateEights};
+const KernelSet kAvx512Kernels{Digits,
+                               Letters,
+                               Alternating,
+                               Fields,
+                               Regenerate,
+                               SeparateEights,
+                               mt64jump::Avx512PowerOfX,
+                               mt64jump::Avx512ApplyPolynomial};
 
 } // namespace char_kernels
 

@@ -118,7 +118,15 @@ struct KernelSet {
     std::uint32_t (*fields)(const std::uint64_t*, std::size_t, char*, std::uint32_t, std::uint32_t);
     void (*regenerate)(std::uint64_t*);
     void (*separateEights)(const char*, std::size_t, char*, char);
+    // The generator's jump-ahead: its squarings and its Horner pass
+    // (engine/mt64_jump_impl.h).
+    void (*powerOfX)(std::uint64_t, std::uint8_t*);
+    void (*applyPolynomial)(const std::uint8_t*, std::uint64_t*);
 };
+
+// The set of the path in use, chosen at the first call: for code of other
+// files that runs on the same paths (the jump-ahead).
+const KernelSet& ActiveKernels();
 
 extern const KernelSet kPortableKernels;
 #if MORVANE_X86_KERNELS

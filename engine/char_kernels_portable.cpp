@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/char_kernels_impl.h"
+#include "engine/mt64_jump_impl.h"
 
 namespace char_kernels {
 
@@ -65,7 +66,13 @@ void PortableSeparateEights(const char* from, std::size_t fields, char* out, cha
     }
 }
 
-const KernelSet kPortableKernels{PortableDigits, PortableLetters,    PortableAlternating,
-                                 PortableFields, PortableRegenerate, PortableSeparateEights};
+const KernelSet kPortableKernels{PortableDigits,
+                                 PortableLetters,
+                                 PortableAlternating,
+                                 PortableFields,
+                                 PortableRegenerate,
+                                 PortableSeparateEights,
+                                 mt64jump::PortablePowerOfX,
+                                 mt64jump::PortableApplyPolynomial};
 
 } // namespace char_kernels

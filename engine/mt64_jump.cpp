@@ -15,6 +15,11 @@
 // same on any byte order, and the inner loop is a plain XOR of 2496 bytes
 // that the compiler vectorises.
 //
+// This file holds the portable forms of the squarings and of the Horner
+// pass; the x86 vector forms (mt64_jump_avx2.cpp, mt64_jump_avx512.cpp)
+// are taken on the character kernels' path (char_kernels.h), chosen once
+// from what the CPU offers. Every path gives the same bits.
+//
 // The relation holds only for words that the recurrence produced: the low
 // 31 bits of the first word of a freshly seeded state are never used by the
 // recurrence, so the sequence starting there does not satisfy p. The jump
@@ -26,32 +31,14 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/char_kernels_impl.h"
+#include "engine/mt64_jump_impl.h"
 #include "engine/mt64_recurrence.h"
 
-namespace {
-
-using mt64::kMiddle;
-using mt64::Regenerate;
-using mt64::Twist;
-constexpr int kWords = kMt64StateWords;
-static_assert(kWords == mt64::kWords);
+namespace mt64jump {
 
 alignas(64) constexpr std::uint64_t kCharPoly[kWords] = {
 #include "engine/mt64_charpoly.inc"
-};
-
-// Residues mod p, times x^31: degree below 19968, 2496 bytes.
-constexpr int kScale = 31;
-constexpr int kResidueBytes = (kMt64Degree + kScale) / 8;
-// A square before reduction: degree below 2 * 19968.
-constexpr int kWideBytes = 2 * kResidueBytes;
-static_assert(kResidueBytes * 8 == kMt64Degree + kScale, "the modulus must end on a byte");
-
-// rows[c] is the multiple of p * x^31 below x^19976 whose byte 2496 (bits
-// 19968..19975) is c; XORed in at the right offset it clears one byte.
-struct ReductionTable {
-    std::uint8_t rows[256][kResidueBytes + 1];
-    ReductionTable();
 };
 
 ReductionTable::ReductionTable() {
@@ -79,10 +66,17 @@ ReductionTable::ReductionTable() {
                     basis[k][b] ^= basis[i][b];
     }
     for (int c = 1; c < 256; ++c) {
-        const std::uint8_t* rest = rows[c & (c - 1)];
+        const std::uint8_t* rest = Row(unsigned(c & (c - 1)));
         const std::uint8_t* low = basis[std::countr_zero(unsigned(c))];
+        std::uint8_t* row = rows[c] + kRowLead;
         for (int b = 0; b <= kResidueBytes; ++b)
-            rows[c][b] = rest[b] ^ low[b];
+            row[b] = rest[b] ^ low[b];
+    }
+    for (int c = 0; c < 256; ++c) {
+        std::uint64_t tail = 0;
+        for (int b = 0; b < 8; ++b)
+            tail |= std::uint64_t(Row(unsigned(c))[kResidueBytes - 7 + b]) << (8 * b);
+        tails[c] = tail;
     }
 }
 
@@ -90,6 +84,22 @@ const ReductionTable& Table() {
     static const ReductionTable table;
     return table;
 }
+
+} // namespace mt64jump
+
+namespace {
+
+using mt64::kMiddle;
+using mt64::Regenerate;
+using mt64::Twist;
+using mt64jump::kCharPoly;
+using mt64jump::kOddPowers;
+using mt64jump::kResidueBytes;
+using mt64jump::kScale;
+using mt64jump::kWideBytes;
+using mt64jump::kWindowBits;
+using mt64jump::kWords;
+using mt64jump::ReductionTable;
 
 // The bits of a nibble spread to the even bits of a byte.
 constexpr std::uint8_t kSpread[16] = {0x00, 0x01, 0x04, 0x05, 0x10, 0x11, 0x14, 0x15,
@@ -111,7 +121,7 @@ void SquareMod(std::uint8_t* r, std::uint8_t* wide, const ReductionTable& table)
         const std::uint8_t c = wide[top];
         if (c == 0)
             continue;
-        const std::uint8_t* row = table.rows[c];
+        const std::uint8_t* row = table.Row(c);
         std::uint8_t* dst = wide + (top - kResidueBytes);
         for (int b = 0; b < kResidueBytes; ++b)
             dst[b] ^= row[b];
@@ -130,19 +140,17 @@ void MultiplyByX(std::uint8_t* r, const ReductionTable& table) {
     }
     if (carry != 0)
         for (int b = 0; b < kResidueBytes; ++b)
-            r[b] ^= table.rows[1][b];
+            r[b] ^= table.Row(1)[b];
 }
 
-// r = x^e mod p, times x^31.
-void PowerOfX(std::uint64_t e, std::uint8_t* r, std::uint8_t* wide) {
+} // namespace
+
+namespace mt64jump {
+
+void PortablePowerOfX(std::uint64_t e, std::uint8_t* r) {
     const ReductionTable& table = Table();
-    // The leading bits of e, up to 14 of them, give a power below the
-    // degree that needs no reduction; square-and-multiply does the rest.
-    const int width = std::bit_width(e);
-    int rest = width > 14 ? width - 14 : 0;
-    const int head = int(e >> rest) + kScale;
-    std::memset(r, 0, kResidueBytes);
-    r[head / 8] = std::uint8_t(1u << (head % 8));
+    alignas(64) std::uint8_t wide[kWideBytes];
+    int rest = StartPowerOfX(e, r);
     while (rest > 0) {
         --rest;
         SquareMod(r, wide, table);
@@ -163,16 +171,13 @@ void PowerOfX(std::uint64_t e, std::uint8_t* r, std::uint8_t* wide) {
 // h(T) block from a table of the 2^(kWindowBits - 1) odd ones, built once
 // per jump. That is some 2,900 additions plus 31 to build the table (80 KB of stack), and
 // the generator steps stay one per coefficient.
-constexpr int kWindowBits = 6;
-
-void ApplyPolynomial(const std::uint8_t* r, std::uint64_t* block) {
+void PortableApplyPolynomial(const std::uint8_t* r, std::uint64_t* block) {
     auto coefficient = [r](int j) { return (r[(j + kScale) / 8] >> ((j + kScale) % 8)) & 1; };
     // table[(h - 1) / 2] = h(T) block for odd h below 2^kWindowBits: the
     // block's own outputs, 312 words seen from kWindowBits - 1 offsets.
-    constexpr int kOdd = 1 << (kWindowBits - 1);
     struct Tables {
         alignas(64) std::uint64_t stream[kWords + kWindowBits];
-        alignas(64) std::uint64_t odd[kOdd][kWords];
+        alignas(64) std::uint64_t odd[kOddPowers][kWords];
     };
     Tables tables;
     std::uint64_t* stream = tables.stream;
@@ -180,7 +185,7 @@ void ApplyPolynomial(const std::uint8_t* r, std::uint64_t* block) {
     for (int m = 0; m < kWindowBits - 1; ++m)
         stream[kWords + m] = Twist(stream[m], stream[m + 1], stream[m + kMiddle]);
     std::memcpy(tables.odd[0], block, sizeof(std::uint64_t) * kWords);
-    for (int h = 3; h < 2 * kOdd; h += 2) {
+    for (int h = 3; h < 2 * kOddPowers; h += 2) {
         const int top = std::bit_width(unsigned(h)) - 1;
         const std::uint64_t* lower = tables.odd[(h ^ (1 << top)) / 2];
         const std::uint64_t* shifted = stream + top;
@@ -224,6 +229,19 @@ void ApplyPolynomial(const std::uint8_t* r, std::uint64_t* block) {
     std::memcpy(block, window + start, sizeof(std::uint64_t) * kWords);
 }
 
+} // namespace mt64jump
+
+namespace {
+
+// The squarings and the Horner pass on the kernel path in use.
+void PowerOfX(std::uint64_t e, std::uint8_t* r) {
+    char_kernels::ActiveKernels().powerOfX(e, r);
+}
+
+void ApplyPolynomial(const std::uint8_t* r, std::uint64_t* block) {
+    char_kernels::ActiveKernels().applyPolynomial(r, block);
+}
+
 } // namespace
 
 bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t draws) {
@@ -248,8 +266,7 @@ bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t d
     if (blocks > 0) {
         // 312 * blocks <= draws - 1: no overflow.
         alignas(64) std::uint8_t r[kResidueBytes];
-        alignas(64) std::uint8_t wide[kWideBytes];
-        PowerOfX(std::uint64_t(kWords) * blocks, r, wide);
+        PowerOfX(std::uint64_t(kWords) * blocks, r);
         ApplyPolynomial(r, state);
     }
     index = newIndex;
@@ -257,10 +274,9 @@ bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t d
 }
 
 void Mt64Jump::Set(std::uint64_t blocks) {
-    static_assert(kResidueBytes == ::kResidueBytes);
+    static_assert(kResidueBytes == mt64jump::kResidueBytes);
     m_blocks = blocks < 1 ? 1 : blocks;
-    alignas(64) std::uint8_t wide[kWideBytes];
-    PowerOfX(std::uint64_t(kWords) * (m_blocks - 1), m_residue, wide);
+    PowerOfX(std::uint64_t(kWords) * (m_blocks - 1), m_residue);
 }
 
 bool Mt64Jump::Apply(std::uint64_t state[kMt64StateWords], int& index) const {

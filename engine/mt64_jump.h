@@ -25,7 +25,7 @@ inline constexpr int kMt64Degree = 19937;
 // Returns false, changing nothing, when index is outside 0..313. Otherwise
 // it cannot fail: it allocates nothing (about 100 KB of stack) and takes
 // time that grows with the logarithm of draws, some milliseconds at most.
-// The first jump also builds a constant 640 KB table in static storage,
+// The first jump also builds a constant 670 KB table in static storage,
 // once (about 23 KB of stack for that call); jumps on different states may
 // run on several threads at once.
 [[nodiscard]] bool JumpAhead(std::uint64_t state[kMt64StateWords], int& index, std::uint64_t draws);

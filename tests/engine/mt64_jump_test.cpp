@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/char_kernels.h"
 #include "engine/mt64_jump.h"
 #include "engine_test_support.h"
 #include "tools/mt64_charpoly/mt64_charpoly.h"
@@ -115,6 +116,22 @@ void ExpectSameGenerator(ReferenceMt jumped, ReferenceMt stepped) {
         ASSERT_EQ(jumped.Next(), stepped.Next()) << "output " << i << " after the jump";
 }
 
+// Runs check with each kernel path this build and this CPU have forced in
+// turn (the jump's squarings and Horner pass have one on each), and
+// returns to the default path afterwards.
+template <class Check> void OnEveryPath(Check check) {
+    struct Reset {
+        ~Reset() { ResetCharKernelPath(); }
+    } reset;
+    for (const CharKernelPath path : AvailableKernelPaths()) {
+        ASSERT_TRUE(ForceCharKernelPath(path));
+        SCOPED_TRACE(CharKernelPathName(path));
+        check();
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 TEST(Mt64Reference, GivesThePublishedOutputs) {
     // The stepping the jump is checked against must itself be right.
     struct Case {
@@ -155,30 +172,34 @@ TEST(Mt64Jump, EqualsSingleDrawsForEachDistance) {
         for (std::uint64_t j : distances) {
             stepped.Step(j - done);
             done = j;
-            ReferenceMt jumped = start;
-            ASSERT_TRUE(jumped.Jump(j));
             SCOPED_TRACE(testing::Message() << "jump of " << j << " from index " << start.mti);
-            ExpectSameGenerator(jumped, stepped);
+            OnEveryPath([&] {
+                ReferenceMt jumped = start;
+                ASSERT_TRUE(jumped.Jump(j));
+                ExpectSameGenerator(jumped, stepped);
+            });
         }
     }
 }
 
 TEST(Mt64Jump, FromEveryPositionInTheBlock) {
-    for (int index = 0; index <= kN; ++index) {
-        ReferenceMt start = Seeded5489();
-        start.mti = index;
-        // One draw; to the end of the block; just past it; several blocks.
-        const std::uint64_t distances[] = {1, std::uint64_t(kN - index),
-                                           std::uint64_t(kN + 1 - index), 1000, 5000};
-        for (std::uint64_t j : distances) {
-            ReferenceMt stepped = start;
-            stepped.Step(j);
-            ReferenceMt jumped = start;
-            ASSERT_TRUE(jumped.Jump(j));
-            SCOPED_TRACE(testing::Message() << "jump of " << j << " from index " << index);
-            ExpectSameGenerator(jumped, stepped);
+    OnEveryPath([] {
+        for (int index = 0; index <= kN; ++index) {
+            ReferenceMt start = Seeded5489();
+            start.mti = index;
+            // One draw; to the end of the block; just past it; several blocks.
+            const std::uint64_t distances[] = {1, std::uint64_t(kN - index),
+                                               std::uint64_t(kN + 1 - index), 1000, 5000};
+            for (std::uint64_t j : distances) {
+                ReferenceMt stepped = start;
+                stepped.Step(j);
+                ReferenceMt jumped = start;
+                ASSERT_TRUE(jumped.Jump(j));
+                SCOPED_TRACE(testing::Message() << "jump of " << j << " from index " << index);
+                ExpectSameGenerator(jumped, stepped);
+            }
         }
-    }
+    });
 }
 
 TEST(Mt64Jump, NeverSeededSeedsLikeTheFirstDraw) {
@@ -192,10 +213,12 @@ TEST(Mt64Jump, NeverSeededSeedsLikeTheFirstDraw) {
     for (std::uint64_t j : {std::uint64_t(1), std::uint64_t(1000007)}) {
         ReferenceMt stepped = untouched;
         stepped.Step(j);
-        ReferenceMt jumped = untouched;
-        ASSERT_TRUE(jumped.Jump(j));
         SCOPED_TRACE(testing::Message() << "jump of " << j);
-        ExpectSameGenerator(jumped, stepped);
+        OnEveryPath([&] {
+            ReferenceMt jumped = untouched;
+            ASSERT_TRUE(jumped.Jump(j));
+            ExpectSameGenerator(jumped, stepped);
+        });
     }
 }
 
@@ -223,26 +246,85 @@ TEST(Mt64Jump, TwoJumpsAdd) {
     };
     ReferenceMt mid = Seeded12345();
     mid.Step(777);
-    for (const Case& c : cases) {
-        ReferenceMt first = mid, second = mid;
-        ASSERT_TRUE(first.Jump(c.a));
-        ASSERT_TRUE(first.Jump(c.b));
-        ASSERT_TRUE(second.Jump(c.c));
-        ASSERT_TRUE(second.Jump(c.d));
-        SCOPED_TRACE(testing::Message()
-                     << c.a << " + " << c.b << " against " << c.c << " + " << c.d);
-        ExpectSameGenerator(first, second);
-    }
+    OnEveryPath([&] {
+        for (const Case& c : cases) {
+            ReferenceMt first = mid, second = mid;
+            ASSERT_TRUE(first.Jump(c.a));
+            ASSERT_TRUE(first.Jump(c.b));
+            ASSERT_TRUE(second.Jump(c.c));
+            ASSERT_TRUE(second.Jump(c.d));
+            SCOPED_TRACE(testing::Message()
+                         << c.a << " + " << c.b << " against " << c.c << " + " << c.d);
+            ExpectSameGenerator(first, second);
+        }
+    });
 }
 
 TEST(Mt64Jump, LargeJumpsLeaveDifferentStates) {
     // Guards the sum test above against a jump that collapses large
     // distances to one state.
-    ReferenceMt a = Seeded12345(), b = Seeded12345();
-    ASSERT_TRUE(a.Jump(1ULL << 40));
-    ASSERT_TRUE(b.Jump((1ULL << 40) + kN));
-    EXPECT_EQ(a.mti, b.mti);
-    EXPECT_NE(a.mt, b.mt);
+    OnEveryPath([] {
+        ReferenceMt a = Seeded12345(), b = Seeded12345();
+        ASSERT_TRUE(a.Jump(1ULL << 40));
+        ASSERT_TRUE(b.Jump((1ULL << 40) + kN));
+        EXPECT_EQ(a.mti, b.mti);
+        EXPECT_NE(a.mt, b.mt);
+    });
+}
+
+TEST(Mt64Jump, BuiltOnceEqualsJumpAheadOnEveryPath) {
+    // Whole blocks, as a run takes them: a few, one making thread's
+    // stretch of 24 MiB of one-draw characters and the pass past fifteen
+    // others' (the sizes the run builds), and distances of every bit
+    // length up to the largest.
+    const std::uint64_t blocks[] = {1,
+                                    2,
+                                    3,
+                                    64,
+                                    (24u << 20) / kN + 1,
+                                    15 * ((24u << 20) / kN + 1),
+                                    100000,
+                                    (1ULL << 31) + 1,
+                                    (1ULL << 44) - 1,
+                                    ~0ULL / kN};
+    // From inside a block (the jump's own way) and from the two ends of
+    // the index (the general way).
+    const int indexes[] = {1, 153, kN, 0, kN + 1};
+    ReferenceMt mid = Seeded12345();
+    mid.Step(777);
+    std::vector<CharKernelPath> paths = AvailableKernelPaths();
+    for (const std::uint64_t n : blocks) {
+        // Built on each path, and each built jump applied on each path: the
+        // polynomial must be the same bits on all of them.
+        std::vector<Mt64Jump> built;
+        for (const CharKernelPath path : paths) {
+            ASSERT_TRUE(ForceCharKernelPath(path));
+            built.emplace_back(n);
+        }
+        for (const int index : indexes) {
+            ReferenceMt start = mid;
+            start.mti = index;
+            ReferenceMt expected = start;
+            ASSERT_TRUE(ForceCharKernelPath(CharKernelPath::Portable));
+            if (n <= 64)
+                expected.Step(n * kN);
+            else
+                ASSERT_TRUE(expected.Jump(n * kN));
+            for (std::size_t b = 0; b < built.size(); ++b) {
+                ASSERT_EQ(built[b].Draws(), n * kN);
+                for (const CharKernelPath path : paths) {
+                    ASSERT_TRUE(ForceCharKernelPath(path));
+                    SCOPED_TRACE(testing::Message() << n << " blocks from index " << index
+                                                    << ", built on " << CharKernelPathName(paths[b])
+                                                    << ", applied on " << CharKernelPathName(path));
+                    ReferenceMt jumped = start;
+                    ASSERT_TRUE(built[b].Apply(jumped.mt.data(), jumped.mti));
+                    ExpectSameGenerator(jumped, expected);
+                }
+            }
+        }
+    }
+    ResetCharKernelPath();
 }
 
 TEST(Mt64CharPoly, TableEqualsBerlekampMasseyOnTheOutput) {

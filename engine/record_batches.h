@@ -89,7 +89,7 @@ template <class Records> class RecordBatches {
 public:
     RecordBatches(RunOutput& output, const std::atomic<CharMode>* modes, CharMode fixedMode)
         : m_output(output), m_modes(modes, fixedMode, output), m_group(output.makers),
-          m_stretches(output.makers, output.leastStretchBytes) {}
+          m_stretches(output.makers, output.stretchBytes) {}
 
     // Writes the next records, at least one and at most max; a stop
     // request ends the batch on a whole record.

@@ -20,8 +20,8 @@ struct RunOutput {
     // The threads that make a large group of records, the run's own among
     // them.
     int makers = 1;
-    // The least bytes of a making thread's stretch; 0 for the engine's own.
-    std::int64_t leastStretchBytes = 0;
+    // The bytes of a making thread's stretch; 0 for the engine's choice.
+    std::int64_t stretchBytes = 0;
     // The records of the run.
     std::int64_t records = 0;
     // Bytes handed to the staging writer so far.

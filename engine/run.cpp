@@ -165,7 +165,7 @@ public:
             m_writer.SetPace(&*m_pace);
         }
         m_output.makers = target.makingThreads > 0 ? target.makingThreads : platform::UsableCores();
-        m_output.leastStretchBytes = target.leastStretchBytes;
+        m_output.stretchBytes = target.stretchBytes;
     }
 
     // Opens the target; false with the result of a run that never had its

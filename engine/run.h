@@ -68,11 +68,11 @@ struct RunTarget {
     // is asked (more than the cores is allowed). The bytes are the same whatever the
     // number; the writes are made by a thread of their own either way.
     std::int32_t makingThreads = 0;
-    // The least bytes one making thread makes in a row before it jumps on
-    // past the other threads' records; 0 for the engine's own (see
-    // kLeastStretchBytes). A test seam, so that small files cross many
+    // The bytes one making thread makes in a row before it jumps on past
+    // the other threads' records; 0 for the engine's own choice (see
+    // ChooseLayout). A test seam, so that small files cross many
     // stretches; the bytes are the same whatever it is.
-    std::int64_t leastStretchBytes = 0;
+    std::int64_t stretchBytes = 0;
     // The output's rate in bytes per second, or 0 for as fast as it goes:
     // every write is cut into pieces of at most Pace::PieceBytes() (a
     // 200th of a second's bytes, at most 1,000,000), each written on its

@@ -5,6 +5,39 @@
 // that cannot be had leaves the run fewer threads.
 #include "engine/stretch_maker.h"
 
+StretchLayout ChooseLayout(int threads, std::int64_t stretchBytes, std::int64_t recordBytes,
+                           std::int64_t draws, std::int64_t capacity, std::int64_t left) {
+    const std::int64_t unit = kMt64StateWords / std::gcd(draws, std::int64_t(kMt64StateWords));
+    auto recordsOf = [&](std::int64_t bytes) {
+        const std::int64_t records =
+            std::max<std::int64_t>(1, (bytes + recordBytes - 1) / recordBytes);
+        return (records + unit - 1) / unit * unit;
+    };
+    const std::int64_t blockRecords = (capacity - recordBytes) / recordBytes;
+    const std::int64_t most = std::clamp<std::int64_t>(
+        std::min<std::int64_t>(2 + threads * kRingBytesPerThread / capacity,
+                               (left + blockRecords - 1) / blockRecords),
+        2, StagingWriter::kMostBlocks);
+    if (stretchBytes > 0) {
+        const std::int64_t stretch = recordsOf(stretchBytes);
+        const std::int64_t window = (threads + 1) * stretch * recordBytes;
+        return {stretch, std::clamp<std::int64_t>(1 + (window + capacity - 1) / capacity, 2, most)};
+    }
+    StretchLayout best{0, 0};
+    std::int64_t least = INT64_MAX;
+    for (std::int64_t ring = 2; ring <= most; ++ring) {
+        const std::int64_t stretch =
+            recordsOf(std::min(kMostStretchBytes, (ring - 1) * capacity / (threads + 1)));
+        const std::int64_t cost = (left / stretch + 1) * kJumpCostBytes +
+                                  (ring - 2) * (capacity / kFreshBlockCostDivisor);
+        if (cost < least) {
+            least = cost;
+            best = {stretch, ring};
+        }
+    }
+    return best;
+}
+
 StretchMaker::~StretchMaker() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

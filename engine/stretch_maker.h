@@ -7,7 +7,7 @@
 // with a generator of its own: at the end of a stretch it moves past the
 // N - 1 stretches of the others by one jump whose polynomial is computed
 // once per run, so the work of N threads is that of one plus a jump per
-// stretch (a stretch is long against a jump: kLeastStretchBytes).
+// stretch (a stretch is long against a jump: ChooseLayout).
 //
 // A stretch is placed in the file, not in a block: the threads make their
 // records straight into the staging blocks where the record loop will
@@ -44,13 +44,39 @@
 #include "engine/record_making.h"
 #include "engine/staging_writer.h"
 
-// The least bytes of a stretch: a jump costs about what making 0.7 MB does
-// (0.3 ms), so a stretch of 24 MB keeps the jumps near 3 % of the work.
-inline constexpr std::int64_t kLeastStretchBytes = 24 << 20;
+// What the stretches cost beside the making, in bytes of making: a jump
+// about what making 0.25 MB does (0.07 ms on AVX-512, 0.2 ms on the
+// portable path, whose making is slower too), and a block of the ring
+// beyond the two a run has anyway about a third of making its bytes, since
+// the system clears every fresh page before the first fill.
+inline constexpr std::int64_t kJumpCostBytes = 256 << 10;
+inline constexpr std::int64_t kFreshBlockCostDivisor = 3;
+// The longest stretch.
+inline constexpr std::int64_t kMostStretchBytes = 64 << 20;
 
 // The most the writer's ring grows by for each making thread, beyond the
 // block in hand and the one being written.
 inline constexpr std::int64_t kRingBytesPerThread = 64 << 20;
+
+// The records of a stretch and the blocks of the ring.
+struct StretchLayout {
+    std::int64_t stretch;
+    std::int64_t ring;
+};
+
+// The layout for threads making threads and left records of recordBytes
+// bytes and draws draws each, in blocks of capacity bytes. The ring holds
+// the block in hand, the one being written and as many blocks besides as
+// threads + 1 stretches need (the first thread is back for its next
+// stretch while the last makes its own), within kRingBytesPerThread a
+// thread and no more than the run has blocks; of those rings, the one
+// whose jumps and fresh blocks cost the least, with the longest stretches
+// it holds. stretchBytes (a test seam; 0: that choice) sets the stretch
+// instead, and the ring is then the one it needs. A stretch is a whole
+// number of the generator's 312-word blocks, so that one jump fits every
+// thread at every stretch.
+StretchLayout ChooseLayout(int threads, std::int64_t stretchBytes, std::int64_t recordBytes,
+                           std::int64_t draws, std::int64_t capacity, std::int64_t left);
 
 // The longest record made ahead: a record the loop hands over chunk by
 // chunk is made into a buffer of its own for each block of the ring.
@@ -67,11 +93,9 @@ struct BlockPlan {
 class StretchMaker final : private StagingWriter::Watcher {
 public:
     // threads: the making threads (1: the run makes its records itself);
-    // leastStretchBytes: the least bytes of a stretch, 0 for
-    // kLeastStretchBytes.
-    StretchMaker(int threads, std::int64_t leastStretchBytes)
-        : m_threads(threads),
-          m_leastStretchBytes(leastStretchBytes > 0 ? leastStretchBytes : kLeastStretchBytes) {}
+    // stretchBytes: the bytes of a stretch, 0 for the engine's choice.
+    StretchMaker(int threads, std::int64_t stretchBytes)
+        : m_threads(threads), m_stretchBytes(stretchBytes > 0 ? stretchBytes : 0) {}
     // Ends the threads (at their next piece) and waits for them.
     ~StretchMaker();
     StretchMaker(const StretchMaker&) = delete;
@@ -137,7 +161,7 @@ private:
     template <class Records> void Work(const Records& records, CharMode mode, int t);
 
     int m_threads;
-    std::int64_t m_leastStretchBytes;
+    std::int64_t m_stretchBytes;
     bool m_tried = false;
     bool m_active = false;
 
@@ -175,29 +199,14 @@ bool StretchMaker::Start(const Records& records, CharMode mode, StagingWriter& w
     if (m_threads < 2 || draws <= 0 || recordBytes <= 0 || recordBytes > kLongestRecordAhead ||
         recordBytes * 4 > capacity || count < 1 || left < count)
         return false;
-    // Records per stretch: at least m_leastStretchBytes, and a whole number
-    // of the generator's 312-word blocks, so that one jump fits every
-    // thread at every stretch. No more threads than the run has stretches.
-    const std::int64_t unit = kMt64StateWords / std::gcd(draws, std::int64_t(kMt64StateWords));
-    std::int64_t stretch =
-        std::max<std::int64_t>(1, (m_leastStretchBytes + recordBytes - 1) / recordBytes);
-    stretch = (stretch + unit - 1) / unit * unit;
-    const std::int64_t stretches = (left + stretch - 1) / stretch;
-    const int wanted = int(std::min<std::int64_t>(m_threads, stretches));
+    const StretchLayout layout =
+        ChooseLayout(m_threads, m_stretchBytes, recordBytes, draws, capacity, left);
+    const std::int64_t stretch = layout.stretch;
+    const std::int64_t ring = layout.ring;
+    const int wanted = int(std::min<std::int64_t>(m_threads, (left + stretch - 1) / stretch));
     if (wanted < 2)
         return false;
-
-    // The ring: the block in hand, the one being written, and room for N
-    // stretches ahead and one more (the first thread is back for its next
-    // stretch while the last makes its own); within kRingBytesPerThread a
-    // thread, and no more blocks than the run has left.
     const std::int64_t start = capacity - writer.Room();
-    const std::int64_t stretchBytes = stretch * recordBytes;
-    std::int64_t ring = 1 + ((wanted + 1) * stretchBytes + capacity - 1) / capacity;
-    ring = std::min<std::int64_t>(ring, 2 + wanted * kRingBytesPerThread / capacity);
-    const std::int64_t blockRecords = (capacity - recordBytes) / recordBytes;
-    ring = std::min<std::int64_t>(ring, (left + blockRecords - 1) / blockRecords);
-    ring = std::clamp<std::int64_t>(ring, 2, StagingWriter::kMostBlocks);
 
     const int helpers = int(AddHelpers(m_helpers, std::size_t(wanted)));
     if (helpers < 2)

@@ -208,7 +208,7 @@ TEST_F(FilesOnEveryPathTest, FilesAreTheSameOnOneTwoSevenAndSixtyFourThreads) {
                                      << " threads" << (steps ? ", steps" : ""));
                         target.makingThreads = threads;
                         target.largestBlock = 2000000;
-                        target.leastStretchBytes = 50000;
+                        target.stretchBytes = 50000;
                         std::optional<ProgressRecorder> progress;
                         if (steps)
                             progress.emplace(control);
@@ -257,7 +257,7 @@ TEST_F(FilesOnEveryPathTest, WritesAreThoseOfOneThreadWhereverABlockEnds) {
         {"CSV 7 x 13, header", csv(200000, 7, 13, true, LineEnd::CrLf)},
     };
     target.largestBlock = 2000000;
-    target.leastStretchBytes = 50000;
+    target.stretchBytes = 50000;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         std::vector<unsigned int> oneThread;

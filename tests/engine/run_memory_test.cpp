@@ -195,7 +195,7 @@ TEST_F(RunMemoryTest, ShortOfMemoryAnywhereInARunIsNoMemoryOrFewerThreads) {
             target.key = RunKey{1, 2, 3, 4};
             target.makingThreads = 4;
             target.largestBlock = 2000000;
-            target.leastStretchBytes = 50000;
+            target.stretchBytes = 50000;
             const std::atomic<CharMode> modes{CharMode::Letters};
             StepCount steps;
             RunControl control;

@@ -2,7 +2,10 @@
 // descriptor that is already open, and a stop before the last record.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "engine/clock_key.h"
 #include "engine/job.h"
@@ -156,6 +159,48 @@ TEST_F(RunOptionsTest, StopEndsOnAWholeRecordWithEverythingStagedWritten) {
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<int> g_blocks{0};
+void* CountingAllocator(std::size_t size) {
+    ++g_blocks;
+    return std::malloc(size);
+}
+
+} // namespace
+
+// The blocks a run makes ahead into are what its threads' stretches need
+// and what its memory allows: on two threads the two it has anyway (the
+// block in hand and the one being written), never more than the run has
+// blocks, and within 64 MB a thread beside those two.
+TEST_F(RunOptionsTest, BlocksMadeAheadIntoStayWithinTheirBounds) {
+    struct Case {
+        std::int64_t records; // of 256 bytes
+        std::int32_t block;   // bytes
+        std::int32_t threads;
+        int most;
+    };
+    const std::vector<Case> cases = {
+        {1600000, 100000000, 2, 2},       // 5 blocks
+        {100000, 2000000, 1, 2},          // 13 blocks
+        {20000, 2000000, 64, 3},          // 3 blocks
+        {400000, 2000000, 8, 2 + 8 * 32}, // 52 blocks
+        {400000, 2000000, 64, 2 + 64 * 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.records << " records, " << c.threads << " threads");
+        g_blocks = 0;
+        target.allocator = CountingAllocator;
+        target.largestBlock = c.block;
+        target.makingThreads = c.threads;
+        SetText(c.records, 254, CharMode::Digits);
+        RunInto(textJob, "/dev/null");
+        ASSERT_EQ(result.outcome, RunOutcome::Success);
+        EXPECT_GE(g_blocks.load(), 1);
+        EXPECT_LE(g_blocks.load(), c.most);
+    }
+}
 
 namespace {
 

@@ -18,21 +18,33 @@ StretchLayout ChooseLayout(int threads, std::int64_t stretchBytes, std::int64_t 
         std::min<std::int64_t>(2 + threads * kRingBytesPerThread / capacity,
                                (left + blockRecords - 1) / blockRecords),
         2, StagingWriter::kMostBlocks);
+    auto makersFor = [&](std::int64_t stretch, std::int64_t ring) {
+        // No more threads than there are stretches, nor than the blocks
+        // ahead keep busy at once: one more would only wait (and cost its
+        // start and its first jump).
+        const std::int64_t busy = (ring - 1) * capacity / (stretch * recordBytes) - 1;
+        return int(std::min<std::int64_t>(
+            {threads, (left + stretch - 1) / stretch, std::max<std::int64_t>(2, busy)}));
+    };
     if (stretchBytes > 0) {
         const std::int64_t stretch = recordsOf(stretchBytes);
         const std::int64_t window = (threads + 1) * stretch * recordBytes;
-        return {stretch, std::clamp<std::int64_t>(1 + (window + capacity - 1) / capacity, 2, most)};
+        const std::int64_t ring =
+            std::clamp<std::int64_t>(1 + (window + capacity - 1) / capacity, 2, most);
+        return {stretch, ring,
+                int(std::min<std::int64_t>(threads, (left + stretch - 1) / stretch))};
     }
-    StretchLayout best{0, 0};
+    StretchLayout best{0, 0, 0};
     std::int64_t least = INT64_MAX;
     for (std::int64_t ring = 2; ring <= most; ++ring) {
-        const std::int64_t stretch =
-            recordsOf(std::min(kMostStretchBytes, (ring - 1) * capacity / (threads + 1)));
-        const std::int64_t cost = (left / stretch + 1) * kJumpCostBytes +
+        const std::int64_t stretch = recordsOf(std::clamp((ring - 1) * capacity / (threads + 1),
+                                                          kLeastStretchBytes, kMostStretchBytes));
+        const int makers = makersFor(stretch, ring);
+        const std::int64_t cost = (left / stretch + makers) * kJumpCostBytes +
                                   (ring - 2) * (capacity / kFreshBlockCostDivisor);
         if (cost < least) {
             least = cost;
-            best = {stretch, ring};
+            best = {stretch, ring, makers};
         }
     }
     return best;

@@ -51,17 +51,20 @@
 // the system clears every fresh page before the first fill.
 inline constexpr std::int64_t kJumpCostBytes = 256 << 10;
 inline constexpr std::int64_t kFreshBlockCostDivisor = 3;
-// The longest stretch.
+// The shortest and the longest stretch the engine chooses: at 4 MB a
+// jump is some 6 % of the making.
+inline constexpr std::int64_t kLeastStretchBytes = 4 << 20;
 inline constexpr std::int64_t kMostStretchBytes = 64 << 20;
 
 // The most the writer's ring grows by for each making thread, beyond the
 // block in hand and the one being written.
 inline constexpr std::int64_t kRingBytesPerThread = 64 << 20;
 
-// The records of a stretch and the blocks of the ring.
+// The records of a stretch, the blocks of the ring and the making threads.
 struct StretchLayout {
     std::int64_t stretch;
     std::int64_t ring;
+    int makers;
 };
 
 // The layout for threads making threads and left records of recordBytes
@@ -71,7 +74,8 @@ struct StretchLayout {
 // stretch while the last makes its own), within kRingBytesPerThread a
 // thread and no more than the run has blocks; of those rings, the one
 // whose jumps and fresh blocks cost the least, with the longest stretches
-// it holds. stretchBytes (a test seam; 0: that choice) sets the stretch
+// it holds (within kLeastStretchBytes and kMostStretchBytes) and no more
+// threads than it keeps busy. stretchBytes (a test seam; 0: that choice) sets the stretch
 // instead, and the ring is then the one it needs. A stretch is a whole
 // number of the generator's 312-word blocks, so that one jump fits every
 // thread at every stretch.
@@ -203,7 +207,7 @@ bool StretchMaker::Start(const Records& records, CharMode mode, StagingWriter& w
         ChooseLayout(m_threads, m_stretchBytes, recordBytes, draws, capacity, left);
     const std::int64_t stretch = layout.stretch;
     const std::int64_t ring = layout.ring;
-    const int wanted = int(std::min<std::int64_t>(m_threads, (left + stretch - 1) / stretch));
+    const int wanted = layout.makers;
     if (wanted < 2)
         return false;
     const std::int64_t start = capacity - writer.Room();

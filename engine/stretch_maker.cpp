@@ -20,9 +20,9 @@ StretchLayout ChooseLayout(int threads, std::int64_t stretchBytes, std::int64_t 
         2, StagingWriter::kMostBlocks);
     auto makersFor = [&](std::int64_t stretch, std::int64_t ring) {
         // No more threads than there are stretches, nor than the blocks
-        // ahead keep busy at once: one more would only wait (and cost its
-        // start and its first jump).
-        const std::int64_t busy = (ring - 1) * capacity / (stretch * recordBytes) - 1;
+        // ahead hold stretches at once: one more would only wait (and
+        // cost its start and its first jump).
+        const std::int64_t busy = (ring - 1) * capacity / (stretch * recordBytes);
         return int(std::min<std::int64_t>(
             {threads, (left + stretch - 1) / stretch, std::max<std::int64_t>(2, busy)}));
     };

@@ -315,12 +315,13 @@ template <class Records> void StretchMaker::Work(const Records& records, CharMod
             BlockPlan plan;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                // The blocks the loop has taken are made whole, and their
-                // places may hold later blocks' plans already.
-                k = std::max(k, m_taken);
                 for (;;) {
                     if (m_quit)
                         return;
+                    // The blocks the loop has taken are made whole, and
+                    // their places may hold later blocks' plans already,
+                    // also while this thread waited.
+                    k = std::max(k, m_taken);
                     if (!Admitted(k)) {
                         m_window.wait(lock);
                         continue;

@@ -7,6 +7,7 @@
 // record writers' grouping, copying and splitting are all on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -277,6 +278,39 @@ TEST_F(FilesOnEveryPathTest, WritesAreThoseOfOneThreadWhereverABlockEnds) {
             }
             EXPECT_EQ(log.Counts(), oneThread);
             EXPECT_TRUE(ReadFile(dir.File("file")) == file);
+        }
+    }
+}
+
+// Stretches longer than a block, in a ring of two: a thread that waits
+// for its next block to be free while the loop takes block after block
+// must find its record's block anew, not the plan of a later block in the
+// place of one long taken. Twice as many runs at once as there are cores,
+// so that threads wait long, make the file of one thread each.
+TEST_F(FilesOnEveryPathTest, ThreadsThatWaitLongFindTheirBlockAnew) {
+    const Job job = Job::Csv(40000, 32, 8, CharMode::Letters);
+    target.largestBlock = 1000000;
+    target.makingThreads = 1;
+    RunInto(job, dir.File("one"));
+    ASSERT_EQ(result.outcome, RunOutcome::Success);
+    const std::string expected = ReadFile(dir.File("one"));
+    const int runs = int(std::clamp(2u * std::thread::hardware_concurrency(), 4u, 32u));
+    for (int round = 0; round < 3; ++round) {
+        std::vector<RunTarget> targets(static_cast<std::size_t>(runs), target);
+        std::vector<RunResult> results(static_cast<std::size_t>(runs));
+        std::vector<std::thread> beside;
+        for (int k = 0; k < runs; ++k) {
+            targets[std::size_t(k)].makingThreads = 3;
+            targets[std::size_t(k)].path = dir.File("run" + std::to_string(k)).string();
+            beside.emplace_back(
+                [&, k] { results[std::size_t(k)] = ::Run(job, targets[std::size_t(k)], control); });
+        }
+        for (std::thread& thread : beside)
+            thread.join();
+        for (int k = 0; k < runs; ++k) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", run " << k);
+            ASSERT_EQ(results[std::size_t(k)].outcome, RunOutcome::Success);
+            ASSERT_TRUE(ReadFile(dir.File("run" + std::to_string(k))) == expected);
         }
     }
 }

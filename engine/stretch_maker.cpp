@@ -34,16 +34,21 @@ StretchLayout ChooseLayout(int threads, std::int64_t stretchBytes, std::int64_t 
         return {stretch, ring,
                 int(std::min<std::int64_t>(threads, (left + stretch - 1) / stretch))};
     }
+    // Every thread asked for busy first, where a ring within the bounds
+    // allows that: the cheapest such ring, else the cheapest of all.
     StretchLayout best{0, 0, 0};
     std::int64_t least = INT64_MAX;
+    bool allBusy = false;
     for (std::int64_t ring = 2; ring <= most; ++ring) {
         const std::int64_t stretch = recordsOf(std::clamp((ring - 1) * capacity / (threads + 1),
                                                           kLeastStretchBytes, kMostStretchBytes));
         const int makers = makersFor(stretch, ring);
+        const bool busy = makers == std::min<std::int64_t>(threads, (left + stretch - 1) / stretch);
         const std::int64_t cost = (left / stretch + makers) * kJumpCostBytes +
                                   (ring - 2) * (capacity / kFreshBlockCostDivisor);
-        if (cost < least) {
+        if ((busy && !allBusy) || (busy == allBusy && cost < least)) {
             least = cost;
+            allBusy = busy;
             best = {stretch, ring, makers};
         }
     }

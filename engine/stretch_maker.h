@@ -73,9 +73,10 @@ struct StretchLayout {
 // threads + 1 stretches need (the first thread is back for its next
 // stretch while the last makes its own), within kRingBytesPerThread a
 // thread and no more than the run has blocks; of those rings, the one
-// whose jumps and fresh blocks cost the least, with the longest stretches
-// it holds (within kLeastStretchBytes and kMostStretchBytes) and no more
-// threads than it keeps busy. stretchBytes (a test seam; 0: that choice) sets the stretch
+// that keeps every thread busy and whose jumps and fresh blocks cost the
+// least (the cheapest of all when none keeps them busy), with the longest
+// stretches it holds (within kLeastStretchBytes and kMostStretchBytes) and
+// no more threads than it keeps busy. stretchBytes (a test seam; 0: that choice) sets the stretch
 // instead, and the ring is then the one it needs. A stretch is a whole
 // number of the generator's 312-word blocks, so that one jump fits every
 // thread at every stretch.

@@ -16,9 +16,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The package tests pack the program as built; a sanitized program is not
-# one to pack. The completion test and the source checks do not depend on
-# the build.
-exclude='^(package_|bash_completion$|source_)'
+# one to pack. The completion test, the source checks and the documents'
+# examples (which check what the documents say, some fifty runs of the
+# program, minutes under the thread sanitizer) do not depend on the build.
+exclude='^(package_|bash_completion$|source_|doc_examples$)'
 
 # -O1 -g1: the sanitizers' own advice for speed with readable reports, and
 # a build that takes CI a good deal less time than -O2 -g. A warning fails
